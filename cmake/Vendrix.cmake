@@ -1,0 +1,46 @@
+# Conventions shared by every folder:
+#   vendrix_module(<name> [DEPS ...])  builds the folder's *.cpp (not *_test.cpp / *_bench.cpp)
+#                                      into the static library vendrix_<name>.
+#   vendrix_tests(<name> [DEPS ...])   builds the folder's *_test.cpp into the test executable
+#                                      <name>_tests, registered with CTest.
+# Tests sit beside the code they test; a folder without tests simply has no *_test.cpp.
+
+set(VENDRIX_TEST_ENV
+  "TZ=Africa/Nairobi"
+  "LANG=C.UTF-8"
+  "VENDRIX_TESTING=1"
+  "VENDRIX_LAN_SCAN_ADDRESS=127.0.0.77"
+  "NO_PROXY=127.0.0.1,localhost,::1"
+  "no_proxy=127.0.0.1,localhost,::1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+function(vendrix_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    list(FILTER sources EXCLUDE REGEX "_(test|bench)\\.cpp$")
+  endif()
+  add_library(vendrix_${name} STATIC ${sources})
+  target_include_directories(vendrix_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(vendrix_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+function(vendrix_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${VENDRIX_TEST_ENV};${ARG_ENV}" TIMEOUT 300)
+endfunction()
+
+include(GoogleTest)

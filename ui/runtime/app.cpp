@@ -1,0 +1,326 @@
+#include "ui/runtime/app.h"
+
+#include "ui/runtime/base64.h"
+#include "ui/runtime/log.h"
+
+namespace vx::ui {
+
+using nlohmann::json;
+
+namespace {
+thread_local App* currentApp = nullptr;
+
+// Collects handlers while a tree is written, leaving a marker where each id goes; the real ids
+// are given only if the render is sent.
+class MarkerSink final : public html::HandlerSink {
+public:
+  std::string add(const html::Handler& handler) override {
+    handlers.push_back(&handler);
+    return "\x01";
+  }
+  std::vector<const html::Handler*> handlers;
+};
+} // namespace
+
+App::App(Loop& loop, View& view, const RouteTable& routes)
+    : loop_(loop), view_(view), effects_(*this), router_(routes),
+      scope_(std::make_unique<Scope>(loop)), previous_(currentApp) {
+  currentApp = this;
+  setStateChangedHook([this] { invalidate(); });
+  std::weak_ptr<bool> alive = alive_;
+  view_.setReceiver([this, alive, &loop](std::string message) {
+    loop.post([this, alive, message = std::move(message)] {
+      if (alive.lock()) onPageMessage(message);
+    });
+  });
+}
+
+App::~App() {
+  *alive_ = false;
+  view_.setReceiver(nullptr);
+  setStateChangedHook(nullptr);
+  scope_.reset();
+  if (currentApp == this) currentApp = previous_;
+}
+
+App& App::current() {
+  if (!currentApp) throw std::logic_error("no interface app on this thread");
+  return *currentApp;
+}
+
+App* App::currentOrNull() {
+  return currentApp;
+}
+
+void App::setTitleProvider(std::function<std::string(const RouteMatch&)> provider) {
+  titleProvider_ = std::move(provider);
+  invalidate();
+}
+
+void App::addOverlay(std::function<html::Node()> overlay) {
+  overlays_.push_back(std::move(overlay));
+  invalidate();
+}
+
+void App::onFrame(std::function<void(int, int, std::string)> listener) {
+  frameListener_ = std::move(listener);
+}
+
+void App::invalidate() {
+  dirty_ = true;
+  if (renderPosted_) return;
+  renderPosted_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  loop_.post([this, alive] {
+    if (!alive.lock()) return;
+    renderPosted_ = false;
+    renderNow();
+  });
+}
+
+html::Node App::buildRoot() {
+  html::Node root = html::fragment();
+  root.append(router_.render());
+  root.append(dialogs_.render());
+  for (auto& overlay : overlays_)
+    root.append(overlay());
+  return root;
+}
+
+void App::renderNow() {
+  if (!pageReady_ || inFlight_ || !dirty_) return;
+  dirty_ = false;
+
+  html::Node root;
+  try {
+    root = buildRoot();
+  } catch (const std::exception& e) {
+    logError("render failed: {}", e.what());
+    root = html::div(html::cls("render-error"), html::role("alert"),
+                     html::p("Something went wrong showing this screen."));
+  }
+  MarkerSink sink;
+  std::string markup = html::toHtml(root, &sink);
+  const RouteMatch* match = router_.current();
+  std::string title =
+      titleProvider_ && match ? titleProvider_(*match) : std::string("Vendrix Seller");
+  json route = {{"path", match ? match->href() : std::string("/")}, {"index", router_.index()}};
+  std::string routeText = route.dump();
+
+  // A render that would show the same thing is not sent: the page keeps the handler ids it has,
+  // and they still lead to the closures rendered with them. Only a forced value needs the
+  // newer event number to be sent again.
+  bool forced = markup.find("data-force-value") != std::string::npos;
+  if (markup == lastMarkup_ && title == lastTitle_ && routeText == lastRoute_ &&
+      (!forced || lastSentReflects_ == lastEventN_)) {
+    flushEffects();
+    return;
+  }
+
+  ++renderSeq_;
+  handlers_.beginRender(renderSeq_);
+  handlerIds_.clear();
+  std::string finalHtml;
+  finalHtml.reserve(markup.size() + sink.handlers.size() * 6);
+  std::size_t next = 0;
+  for (char c : markup) {
+    if (c == '\x01' && next < sink.handlers.size()) {
+      std::string id = handlers_.add(*sink.handlers[next]);
+      handlerIds_[sink.handlers[next]] = id;
+      finalHtml += id;
+      ++next;
+    } else {
+      finalHtml += c;
+    }
+  }
+  handlers_.prune();
+  lastMarkup_ = std::move(markup);
+  lastTitle_ = title;
+  lastRoute_ = routeText;
+  lastSentReflects_ = lastEventN_;
+  lastTree_ = std::move(root); // handler addresses survive the move (vector buffers move)
+
+  json message = {{"t", "render"},           {"seq", renderSeq_},
+                  {"reflects", lastEventN_}, {"html", std::move(finalHtml)},
+                  {"title", title},          {"route", route}};
+  inFlight_ = true;
+  inFlightSeq_ = renderSeq_;
+  view_.send(message.dump(-1, ' ', false, json::error_handler_t::replace));
+  flushEffects();
+}
+
+std::string App::handlerIdOf(const html::Handler* handler) const {
+  auto it = handlerIds_.find(handler);
+  return it == handlerIds_.end() ? std::string() : it->second;
+}
+
+void App::sendEffect(json effect, Completion<json>::Resolver reply) {
+  std::uint64_t id = nextEffectId_++;
+  effect["t"] = "effect";
+  effect["id"] = id;
+  effect["reply"] = static_cast<bool>(reply);
+  if (reply) pendingEffects_[id] = reply;
+  // Effects the host carries out itself never reach the page.
+  std::weak_ptr<bool> alive = alive_;
+  bool handled = view_.handleEffect(effect, [this, alive, &loop = loop_, id](json result) {
+    loop.post([this, alive, id, result = std::move(result)] {
+      if (!alive.lock()) return;
+      json m = result;
+      m["id"] = id;
+      handleEffectResult(m);
+    });
+  });
+  if (handled) return;
+  queuedEffects_.push_back(std::move(effect));
+  // An effect may name an element of the render being prepared: send it after that render.
+  if (!dirty_ && !renderPosted_) flushEffects();
+}
+
+void App::flushEffects() {
+  if (!pageReady_) return;
+  auto effects = std::move(queuedEffects_);
+  queuedEffects_.clear();
+  for (auto& e : effects)
+    view_.send(e.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void App::onPageMessage(const std::string& text) {
+  json m = json::parse(text, nullptr, false);
+  if (!m.is_object() || !m.contains("t") || !m["t"].is_string()) {
+    logWarn("page sent a message that is not understood");
+    return;
+  }
+  const std::string type = m["t"];
+  if (type == "hello") {
+    handleHello(m);
+  } else if (type == "ack") {
+    if (m.value("seq", std::uint64_t{0}) == inFlightSeq_) {
+      inFlight_ = false;
+      if (dirty_) invalidate();
+    }
+  } else if (type == "event") {
+    handleEvent(m);
+  } else if (type == "file") {
+    handleFileChunk(m);
+  } else if (type == "effectResult") {
+    handleEffectResult(m);
+  } else if (type == "size") {
+    page_.set([&](PageState& s) {
+      s.width = m.value("width", s.width);
+      s.height = m.value("height", s.height);
+    });
+  } else if (type == "visibility") {
+    page_.set([&](PageState& s) { s.front = m.value("front", s.front); });
+  } else if (type == "history") {
+    router_.onPageHistory(m.value("index", std::size_t{0}));
+    lastRoute_.clear(); // the page's history must be put back in step
+    invalidate();
+  } else if (type == "pointer") {
+    page_.set([](PageState& s) { ++s.pointerPresses; });
+  } else if (type == "fonts") {
+    page_.set([](PageState& s) { s.fontsReady = true; });
+  } else if (type == "frame") {
+    handleFrame(m);
+  } else if (type == "error") {
+    logWarn("page script error: {}", m.value("message", std::string()));
+  }
+}
+
+void App::handleHello(const json& m) {
+  pageReady_ = true;
+  inFlight_ = false;
+  lastMarkup_.clear();
+  lastRoute_.clear();
+  transfers_.clear();
+  transferBytes_ = 0;
+  // Effects sent to an earlier page will never be answered.
+  auto pending = std::move(pendingEffects_);
+  pendingEffects_.clear();
+  for (auto& [id, resolver] : pending)
+    resolver.resolve(json{{"ok", false}});
+  queuedEffects_.clear();
+  page_.set([&](PageState& s) {
+    s.width = m.value("width", s.width);
+    s.height = m.value("height", s.height);
+    s.front = m.value("front", s.front);
+    s.connected = true;
+    ++s.loads;
+  });
+  if (!router_.started()) {
+    try {
+      router_.start(m.value("path", std::string("/")));
+    } catch (const std::exception& e) {
+      logError("could not open the start page: {}", e.what());
+    }
+  }
+  dirty_ = true;
+  invalidate();
+}
+
+void App::handleEvent(const json& m) {
+  Event event = Event::fromJson(m);
+  if (event.number > lastEventN_) lastEventN_ = event.number;
+  std::string id = m.value("h", std::string());
+  const html::Handler* handler = handlers_.find(id, event.type);
+  for (auto& file : event.files) {
+    auto it = transfers_.find(file.transfer);
+    if (it != transfers_.end()) {
+      transferBytes_ -= static_cast<std::int64_t>(it->second.bytes.size());
+      file.bytes = std::move(it->second.bytes);
+      transfers_.erase(it);
+    }
+    if (!file.tooLarge && static_cast<std::int64_t>(file.bytes.size()) != file.size) {
+      file.tooLarge = file.size > kMaxFileBytes;
+    }
+  }
+  if (!handler) {
+    invalidate(); // the page still waits for a render that reflects this event
+    return;
+  }
+  // Copy the closure: the handler may cause renders that prune the table entry it lives in.
+  auto fn = handler->fn;
+  try {
+    fn(event);
+  } catch (const std::exception& e) {
+    logError("event handler failed: {}", e.what());
+  }
+  invalidate();
+}
+
+void App::handleFileChunk(const json& m) {
+  std::string transfer = m.value("transfer", std::string());
+  auto data = base64Decode(m.value("data", std::string()));
+  if (transfer.empty() || !data) return;
+  auto& incoming = transfers_[transfer];
+  if (transferBytes_ + static_cast<std::int64_t>(data->size()) > kMaxFileBytes * 2 ||
+      static_cast<std::int64_t>(incoming.bytes.size() + data->size()) > kMaxFileBytes) {
+    logWarn("page sent more file data than allowed; dropped");
+    transferBytes_ -= static_cast<std::int64_t>(incoming.bytes.size());
+    transfers_.erase(transfer);
+    return;
+  }
+  transferBytes_ += static_cast<std::int64_t>(data->size());
+  incoming.bytes += *data;
+  incoming.complete = m.value("last", false);
+}
+
+void App::handleFrame(const json& m) {
+  std::string transfer = m.value("transfer", std::string());
+  auto it = transfers_.find(transfer);
+  if (it == transfers_.end()) return;
+  std::string bytes = std::move(it->second.bytes);
+  transferBytes_ -= static_cast<std::int64_t>(bytes.size());
+  transfers_.erase(it);
+  if (frameListener_) frameListener_(m.value("width", 0), m.value("height", 0), std::move(bytes));
+}
+
+void App::handleEffectResult(const json& m) {
+  std::uint64_t id = m.value("id", std::uint64_t{0});
+  auto it = pendingEffects_.find(id);
+  if (it == pendingEffects_.end()) return;
+  auto resolver = it->second;
+  pendingEffects_.erase(it);
+  resolver.resolve(m);
+}
+
+} // namespace vx::ui

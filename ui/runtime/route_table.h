@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::ui {
+
+class Screen;
+class Layout;
+
+// A route reached by a path: "(app)/order/[id]" reached by "/order/abc?tab=items".
+struct RouteMatch {
+  std::string pattern; // as registered, groups included
+  std::string path;    // what the address bar shows: groups removed, no query
+  std::map<std::string, std::string> params;
+  std::map<std::string, std::string> query;
+
+  std::string param(const std::string& key) const;
+  std::string queryParam(const std::string& key) const;
+  // The path with its query string, as pushed into history.
+  std::string href() const;
+};
+
+struct ParsedTarget {
+  std::vector<std::string> segments; // groups included, "index" and empty segments dropped
+  std::map<std::string, std::string> query;
+};
+ParsedTarget parseTarget(std::string_view target);
+std::string percentDecode(std::string_view text);
+std::string percentEncode(std::string_view text);
+bool isGroupSegment(std::string_view segment);
+
+enum class LayoutKind { Stack, Tabs };
+
+// File-based routes: groups in parentheses do not appear in the path, parameters in brackets
+// match one path word, "index" is the folder's own path. When two routes are the same once
+// their groups are removed, a target naming the groups picks its route; otherwise the route
+// registered first wins.
+class RouteTable {
+public:
+  using ScreenFactory = std::function<std::unique_ptr<Screen>(const RouteMatch&)>;
+  using RedirectFn = std::function<std::string(const RouteMatch&)>;
+  using LayoutFactory = std::function<std::unique_ptr<Layout>()>;
+  // A target to go to instead of the route, or nothing to allow it. Evaluated before every
+  // navigation and every render, without creating the layout.
+  using GuardFn = std::function<std::optional<std::string>(const RouteMatch&)>;
+
+  void add(std::string pattern, ScreenFactory factory);
+  void addRedirect(std::string pattern, RedirectFn redirect);
+  // A layout wraps and guards every route whose pattern starts with `prefix` ("" is the root).
+  void addLayout(std::string prefix, LayoutFactory factory, LayoutKind kind = LayoutKind::Stack,
+                 GuardFn guard = nullptr);
+  void setNotFound(ScreenFactory factory);
+
+  struct Route {
+    std::string pattern;
+    std::vector<std::string> segments;
+    ScreenFactory factory;
+    RedirectFn redirect;
+  };
+  struct LayoutDef {
+    std::string prefix;
+    std::vector<std::string> segments;
+    LayoutFactory factory;
+    LayoutKind kind;
+    GuardFn guard;
+  };
+
+  // The route a target names, or none.
+  std::optional<std::pair<const Route*, RouteMatch>> match(std::string_view target) const;
+  // Layouts enclosing a route pattern, outermost first.
+  std::vector<const LayoutDef*> layoutsFor(const std::string& pattern) const;
+  const ScreenFactory& notFound() const { return notFound_; }
+  const std::vector<Route>& routes() const { return routes_; }
+
+private:
+  std::vector<Route> routes_;
+  std::vector<LayoutDef> layouts_;
+  ScreenFactory notFound_;
+};
+
+} // namespace vx::ui
