@@ -134,3 +134,30 @@ TEST(Task, CompletionResolvedFromAWorkerThreadResumesOnTheLoop) {
 
 } // namespace
 } // namespace vx::ui
+
+#include "ui/runtime/worker_pool.h"
+
+namespace vx::ui {
+namespace {
+
+TEST(WorkerPool, ResultsAndErrorsComeBackOnTheLoop) {
+  Loop loop;
+  WorkerPool pool(2);
+  Scope scope(loop);
+  int value = 0;
+  std::string error;
+  scope.spawn([](Loop& l, WorkerPool& p, int& v, std::string& err) -> Task<void> {
+    v = co_await runOffThread<int>(l, p, [] { return 6 * 7; });
+    try {
+      co_await runOffThread<int>(l, p, []() -> int { throw std::runtime_error("keyring locked"); });
+    } catch (const std::exception& e) {
+      err = e.what();
+    }
+  }(loop, pool, value, error));
+  ASSERT_TRUE(loop.settle(5000));
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(error, "keyring locked");
+}
+
+} // namespace
+} // namespace vx::ui
