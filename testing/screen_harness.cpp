@@ -264,10 +264,42 @@ void ScreenHarness::open(const std::string& path, int width, int height) {
     loaded_ = true;
     view_.pageSend(
         {{"t", "hello"}, {"path", path}, {"width", width}, {"height", height}, {"front", true}});
+    view_.pageSend({{"t", "fonts"}});
   } else {
     app_->router().push(path);
   }
+  idle();
+}
+
+void ScreenHarness::idle() {
   loop_->runUntilIdle();
+  loadImages();
+}
+
+void ScreenHarness::loadImages() {
+  // Several rounds: an image's load may render another image.
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::pair<std::string, std::string>> pending; // handler id, event type
+    walk(app_->lastTree(), [&](const Node& n) {
+      if (n.tag() != "img") return;
+      std::string source = attrOr(n, "src");
+      bool fails =
+          std::any_of(failingImages_.begin(), failingImages_.end(),
+                      [&](const std::string& f) { return source.find(f) != std::string::npos; });
+      for (const auto& h : n.handlers()) {
+        if (h.type != "load" && h.type != "error") continue;
+        std::string id = app_->handlerIdOf(&h);
+        if (id.empty() || reportedImages_.count(id)) continue;
+        reportedImages_.insert(id);
+        if ((h.type == "error") == fails) pending.emplace_back(id, h.type);
+      }
+    });
+    if (pending.empty()) return;
+    for (auto& [id, type] : pending) {
+      view_.pageSend({{"t", "event"}, {"n", ++eventNumber_}, {"h", id}, {"type", type}});
+    }
+    loop_->runUntilIdle();
+  }
 }
 
 void ScreenHarness::resize(int width, int height) {
@@ -413,7 +445,7 @@ void ScreenHarness::sendEvent(const Node& node, const std::string& type, json pa
   m["h"] = id;
   m["type"] = type;
   view_.pageSend(m);
-  loop_->runUntilIdle();
+  idle();
 }
 
 void ScreenHarness::scan(std::string_view code) {
@@ -454,11 +486,12 @@ void ScreenHarness::pageBack() {
 
 void ScreenHarness::advance(ui::Millis ms) {
   loop_->advance(ms);
-  loop_->runUntilIdle();
+  idle();
 }
 
 void ScreenHarness::settle() {
   if (!loop_->settle()) ADD_FAILURE() << "outside work did not finish in time";
+  idle();
 }
 
 } // namespace vx::testing

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,9 @@ public:
   Locator bySelector(std::string tag, std::string attrName = "", std::string attrValue = "");
   Locator button(std::string name) { return byRole("button", std::move(name)); }
 
+  // Images load as in a browser (their load handlers run); these fail instead.
+  void failImages(std::string srcContains) { failingImages_.push_back(std::move(srcContains)); }
+
   // A keyboard-wedge burst as the page reports it.
   void scan(std::string_view code);
   void pressHotkey(std::string_view combo);
@@ -100,7 +104,7 @@ public:
   void advance(ui::Millis ms);
   // Waits in real time for transfers and outside work (a loopback server's answer).
   void settle();
-  void idle() { loop_->runUntilIdle(); }
+  void idle();
 
   // Sends an event as the page would, for the element's handler of that type (or its nearest
   // ancestor's, stopping at data-stop-click).
@@ -121,6 +125,9 @@ private:
   std::string focusedKey_;
   std::map<std::string, std::string> typed_; // what the person typed into each control
   std::vector<std::string> history_;
+  std::vector<std::string> failingImages_;
+  std::set<std::string> reportedImages_; // handler ids of images already reported
+  void loadImages();
 };
 
 } // namespace vx::testing

@@ -1,14 +1,12 @@
 #include "host/serve/http_view.h"
 
-#include <httplib.h>
-#include <sys/random.h>
-
-#include <nlohmann/json.hpp>
-
-#include <stdexcept>
-
 #include "ui/runtime/log.h"
 #include "ui/web/assets.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <sys/random.h>
 
 namespace vx::host {
 
@@ -21,7 +19,8 @@ std::string cookieFrom(const httplib::Request& req) {
   std::string wanted = std::string(kCookieName) + "=";
   std::size_t pos = 0;
   while (pos < header.size()) {
-    while (pos < header.size() && (header[pos] == ' ' || header[pos] == ';')) ++pos;
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == ';'))
+      ++pos;
     std::size_t end = header.find(';', pos);
     std::string part = header.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     if (part.rfind(wanted, 0) == 0) return part.substr(wanted.size());
@@ -35,7 +34,7 @@ void forbid(httplib::Response& res) {
   res.status = 403;
   res.set_content("Forbidden", "text/plain");
 }
-}  // namespace
+} // namespace
 
 std::string randomToken() {
   unsigned char bytes[32];
@@ -60,7 +59,8 @@ std::string randomToken() {
 bool sameSecret(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
 }
 
@@ -69,22 +69,22 @@ struct HttpView::Outbox {
   std::mutex mutex;
   std::condition_variable wake;
   std::deque<std::string> messages;
-  std::uint64_t stream = 0;  // a newer page's stream ends the older one
+  std::uint64_t stream = 0; // a newer page's stream ends the older one
   bool stopping = false;
 };
 
-HttpView::HttpView() : HttpView(Options{}) {}
+HttpView::HttpView() : HttpView(Options{}) {
+}
 
 HttpView::HttpView(Options options)
-    : options_(options),
-      server_(std::make_unique<httplib::Server>()),
-      token_(randomToken()),
-      cookie_(randomToken()),
-      outbox_(std::make_shared<Outbox>()) {
+    : options_(options), server_(std::make_unique<httplib::Server>()), token_(randomToken()),
+      cookie_(randomToken()), outbox_(std::make_shared<Outbox>()) {
   routes();
 }
 
-HttpView::~HttpView() { stop(); }
+HttpView::~HttpView() {
+  stop();
+}
 
 bool HttpView::start() {
   if (options_.port > 0) {
@@ -137,17 +137,20 @@ void HttpView::routes() {
       return httplib::Server::HandlerResponse::Handled;
     }
     const std::string origin = req.get_header_value("Origin");
-    if (!origin.empty() && origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port) {
+    if (!origin.empty() && origin != "http://127.0.0.1:" + port &&
+        origin != "http://localhost:" + port) {
       forbid(res);
       return httplib::Server::HandlerResponse::Handled;
     }
     if (sameSecret(cookieFrom(req), cookie_)) return httplib::Server::HandlerResponse::Unhandled;
-    if (req.method == "GET" && req.has_param("token") && sameSecret(req.get_param_value("token"), token_)) {
+    if (req.method == "GET" && req.has_param("token") &&
+        sameSecret(req.get_param_value("token"), token_)) {
       res.status = 303;
       res.set_header("Set-Cookie", std::string(kCookieName) + "=" + cookie_ +
                                        "; HttpOnly; SameSite=Strict; Path=/");
       // Only a path of ours: never a scheme-relative "//elsewhere".
-      bool ownPath = req.path.size() >= 1 && req.path[0] == '/' && (req.path.size() < 2 || (req.path[1] != '/' && req.path[1] != '\\'));
+      bool ownPath = req.path.size() >= 1 && req.path[0] == '/' &&
+                     (req.path.size() < 2 || (req.path[1] != '/' && req.path[1] != '\\'));
       res.set_header("Location", ownPath ? req.path : "/");
       res.set_header("Referrer-Policy", "no-referrer");
       return httplib::Server::HandlerResponse::Handled;
@@ -176,27 +179,28 @@ void HttpView::routes() {
     outbox_->wake.notify_all();
     res.set_header("Cache-Control", "no-store");
     auto outbox = outbox_;
-    res.set_chunked_content_provider("text/event-stream", [outbox, stream](std::size_t, httplib::DataSink& sink) {
-      std::unique_lock lock(outbox->mutex);
-      outbox->wake.wait_for(lock, std::chrono::seconds(15), [&] {
-        return outbox->stopping || outbox->stream != stream || !outbox->messages.empty();
-      });
-      if (outbox->stopping || outbox->stream != stream) {
-        sink.done();
-        return false;
-      }
-      std::string chunk;
-      if (outbox->messages.empty()) {
-        chunk = ": keep-alive\n\n";
-      } else {
-        while (!outbox->messages.empty()) {
-          chunk += "data: " + outbox->messages.front() + "\n\n";
-          outbox->messages.pop_front();
-        }
-      }
-      lock.unlock();
-      return sink.write(chunk.data(), chunk.size());
-    });
+    res.set_chunked_content_provider(
+        "text/event-stream", [outbox, stream](std::size_t, httplib::DataSink& sink) {
+          std::unique_lock lock(outbox->mutex);
+          outbox->wake.wait_for(lock, std::chrono::seconds(15), [&] {
+            return outbox->stopping || outbox->stream != stream || !outbox->messages.empty();
+          });
+          if (outbox->stopping || outbox->stream != stream) {
+            sink.done();
+            return false;
+          }
+          std::string chunk;
+          if (outbox->messages.empty()) {
+            chunk = ": keep-alive\n\n";
+          } else {
+            while (!outbox->messages.empty()) {
+              chunk += "data: " + outbox->messages.front() + "\n\n";
+              outbox->messages.pop_front();
+            }
+          }
+          lock.unlock();
+          return sink.write(chunk.data(), chunk.size());
+        });
   });
 
   server_->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
@@ -219,4 +223,4 @@ void HttpView::routes() {
   });
 }
 
-}  // namespace vx::host
+} // namespace vx::host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/runtime/view.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -7,8 +9,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include "ui/runtime/view.h"
 
 namespace httplib {
 class Server;
@@ -21,9 +21,9 @@ namespace vx::host {
 // every request without the session cookie, which only the printed URL's random token can
 // obtain (exchanged once for an HttpOnly, SameSite=Strict cookie).
 class HttpView final : public ui::View {
- public:
+public:
   struct Options {
-    int port = 0;  // 0: any free port
+    int port = 0; // 0: any free port
   };
 
   HttpView();
@@ -39,7 +39,7 @@ class HttpView final : public ui::View {
 
   void send(std::string message) override;
 
- private:
+private:
   struct Outbox;
   void routes();
 
@@ -57,4 +57,4 @@ std::string randomToken();
 // Compares secrets in time independent of where they differ.
 bool sameSecret(std::string_view a, std::string_view b);
 
-}  // namespace vx::host
+} // namespace vx::host

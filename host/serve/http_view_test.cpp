@@ -1,19 +1,16 @@
 #include "host/serve/http_view.h"
+#include "ui/web/assets.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <nlohmann/json.hpp>
-
 #include <mutex>
-
-#include "ui/web/assets.h"
+#include <nlohmann/json.hpp>
 
 namespace vx::host {
 namespace {
 
 class ServeTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     view.setReceiver([this](std::string m) {
       std::lock_guard lock(mutex);
@@ -51,7 +48,8 @@ TEST_F(ServeTest, RefusesRequestsWithoutTheTokenOrWithAForeignHost) {
   EXPECT_EQ(client->Post("/__view/send", "{\"t\":\"hello\"}", "text/plain")->status, 403);
 
   std::string cookie = login();
-  httplib::Headers foreign = {{"Cookie", cookie}, {"Host", "evil.example:" + std::to_string(view.port())}};
+  httplib::Headers foreign = {{"Cookie", cookie},
+                              {"Host", "evil.example:" + std::to_string(view.port())}};
   EXPECT_EQ(client->Get("/", foreign)->status, 403);
   httplib::Headers crossOrigin = {{"Cookie", cookie}, {"Origin", "http://evil.example"}};
   EXPECT_EQ(client->Post("/__view/send", crossOrigin, "{}", "text/plain")->status, 403);
@@ -64,8 +62,10 @@ TEST_F(ServeTest, EveryRoutePathServesTheSameDocument) {
   auto index = client->Get("/index.html", auth);
   ASSERT_TRUE(index);
   ASSERT_EQ(index->status, 200);
-  EXPECT_NE(index->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
-  for (const char* path : {"/", "/some/unknown/route", "/order/65a1b2c3d4e5f6a7b8c9d0e1", "/(app)/(tabs)/orders"}) {
+  EXPECT_NE(index->get_header_value("Content-Security-Policy").find("default-src 'self'"),
+            std::string::npos);
+  for (const char* path :
+       {"/", "/some/unknown/route", "/order/65a1b2c3d4e5f6a7b8c9d0e1", "/(app)/(tabs)/orders"}) {
     auto res = client->Get(path, auth);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 200) << path;
@@ -95,10 +95,10 @@ TEST_F(ServeTest, CarriesMessagesBothWays) {
   httplib::Client streamClient("127.0.0.1", view.port());
   streamClient.Get("/__view/stream", auth, [&](const char* data, std::size_t n) {
     streamed.append(data, n);
-    return streamed.find("\n\n") == std::string::npos;  // stop after the first message
+    return streamed.find("\n\n") == std::string::npos; // stop after the first message
   });
   EXPECT_EQ(streamed, "data: {\"t\":\"render\",\"seq\":1}\n\n");
 }
 
-}  // namespace
-}  // namespace vx::host
+} // namespace
+} // namespace vx::host

@@ -246,12 +246,18 @@ void App::handleHello(const json& m) {
     s.connected = true;
     ++s.loads;
   });
-  if (!router_.started()) {
-    try {
-      router_.start(m.value("path", std::string("/")));
-    } catch (const std::exception& e) {
-      logError("could not open the start page: {}", e.what());
+  // A page loaded at another address (typed, or a link) goes there; a page reloaded where the
+  // router already is (the web view's process restarted) keeps the whole stack.
+  const std::string path = m.value("path", std::string("/"));
+  const RouteMatch* current = router_.current();
+  try {
+    if (!router_.started()) {
+      router_.start(path);
+    } else if (!current || (path != current->href() && path != current->path)) {
+      router_.reset(path);
     }
+  } catch (const std::exception& e) {
+    logError("could not open the start page: {}", e.what());
   }
   dirty_ = true;
   invalidate();

@@ -368,6 +368,12 @@ Handler onClick(std::function<void()> fn) {
 Handler onSubmit(std::function<void()> fn) {
   return {"submit", [fn = std::move(fn)](const Event&) { fn(); }};
 }
+Handler onLoad(std::function<void()> fn) {
+  return {"load", [fn = std::move(fn)](const Event&) { fn(); }};
+}
+Handler onError(std::function<void()> fn) {
+  return {"error", [fn = std::move(fn)](const Event&) { fn(); }};
+}
 Handler onNearEnd(std::function<void()> fn) {
   return {"nearend", [fn = std::move(fn)](const Event&) { fn(); }};
 }

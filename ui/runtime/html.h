@@ -258,6 +258,8 @@ inline Handler onDrop(EventHandler fn) {
 inline Handler onFiles(EventHandler fn) {
   return {"files", std::move(fn)};
 }
+Handler onLoad(std::function<void()> fn);
+Handler onError(std::function<void()> fn);
 
 // --- elements
 #define VX_HTML_ELEMENT(fn, tagName)                                                               \

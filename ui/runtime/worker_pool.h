@@ -18,7 +18,7 @@ namespace vx::ui {
 // input; results are posted back to the loop.
 class WorkerPool {
 public:
-  explicit WorkerPool(unsigned threads = std::max(2u, std::thread::hardware_concurrency()));
+  explicit WorkerPool(unsigned threads = 4);
   ~WorkerPool(); // finishes queued jobs, then joins
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

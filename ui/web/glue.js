@@ -443,6 +443,17 @@
     });
   }
 
+  // An image reports that it loaded or failed (the loader waits for its wordmark). These
+  // events do not bubble, so listen in the capture phase.
+  for (const type of ["load", "error"]) {
+    document.addEventListener(type, (e) => {
+      const target = e.target;
+      if (!(target instanceof Element) || !app.contains(target)) return;
+      const h = target.getAttribute(`data-on-${type}`);
+      if (h) sendEvent(type, h, {});
+    }, true);
+  }
+
   // Bursts and hotkeys (glue/keys.js); files from inputs and drops (glue/files.js).
   const keys = vxKeys.install({ app, sendEvent, reportError, quietly });
   const files = vxFiles.install({ send, sendEvent, reportError, handlerElement, handlerId });

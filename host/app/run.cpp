@@ -1,0 +1,100 @@
+#include "host/app/run.h"
+
+#include "host/app/command_line.h"
+#include "host/app/host_dispatcher.h"
+#include "host/serve/http_view.h"
+#include "ui/app/interface.h"
+#include "ui/runtime/log.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+namespace vx::host {
+namespace {
+
+int invokeOnce(const CommandLine& line) {
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "%s\n", line.error.c_str());
+    return 2;
+  }
+  auto args = nlohmann::json::parse(line.commandArgs, nullptr, false);
+  if (args.is_discarded()) {
+    std::fprintf(stderr, "the arguments are not JSON: %s\n", line.commandArgs.c_str());
+    return 2;
+  }
+  auto answer = dispatchForInterface(line.command, args);
+  if (!answer.ok) {
+    std::fprintf(stderr, "%s\n", answer.error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", answer.value.dump().c_str());
+  return 0;
+}
+
+// SIGINT and SIGTERM stop the interface loop in order; a thread waits for them so that no
+// signal handler has to touch the loop.
+class StopOnSignal {
+public:
+  explicit StopOnSignal(ui::Loop& loop) {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGINT);
+    sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    waiter_ = std::thread([this, &loop] {
+      int signal = 0;
+      sigwait(&signals_, &signal);
+      if (signal != SIGUSR1) loop.quit(0);
+    });
+  }
+  ~StopOnSignal() {
+    pthread_kill(waiter_.native_handle(), SIGUSR1);
+    waiter_.join();
+  }
+
+private:
+  sigset_t signals_;
+  std::thread waiter_;
+};
+
+int serve(const CommandLine& line) {
+  ui::Loop loop;
+  StopOnSignal stop(loop);
+  HttpView::Options options;
+  options.port = line.port.value_or(0);
+  HttpView view(options);
+  if (!view.start()) {
+    std::fprintf(stderr, "vendrix: could not listen on 127.0.0.1:%d\n", options.port);
+    return 1;
+  }
+  int code;
+  {
+    app::Interface interface(loop, view, dispatchForInterface);
+    std::printf("Vendrix is ready. Open this address in a browser:\n  %s\n", view.url().c_str());
+    std::fflush(stdout);
+    code = loop.run();
+  }
+  view.stop();
+  return code;
+}
+
+} // namespace
+
+int run(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  CommandLine line = parseCommandLine(args);
+  if (line.invoke) return invokeOnce(line);
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "vendrix: %s\n", line.error.c_str());
+    return 2;
+  }
+  if (!line.serve) {
+    std::printf(
+        "The desktop window is not part of this build yet; serving the interface to a browser.\n");
+  }
+  return serve(line);
+}
+
+} // namespace vx::host

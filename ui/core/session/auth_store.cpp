@@ -1,0 +1,1 @@
+#include "ui/core/session/auth_store.h"
