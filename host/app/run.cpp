@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
 #include <thread>
 
@@ -64,6 +65,10 @@ int serve(const CommandLine& line) {
   StopOnSignal stop(loop);
   HttpView::Options options;
   options.port = line.port.value_or(0);
+  if (std::getenv("VENDRIX_TESTING")) {
+    if (const char* latency = std::getenv("VENDRIX_TEST_VIEW_LATENCY_MS"))
+      options.latencyMs = std::atoi(latency);
+  }
   HttpView view(options);
   if (!view.start()) {
     std::fprintf(stderr, "vendrix: could not listen on 127.0.0.1:%d\n", options.port);

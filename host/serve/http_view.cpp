@@ -68,7 +68,11 @@ bool sameSecret(std::string_view a, std::string_view b) {
 struct HttpView::Outbox {
   std::mutex mutex;
   std::condition_variable wake;
-  std::deque<std::string> messages;
+  struct Message {
+    std::chrono::steady_clock::time_point due;
+    std::string text;
+  };
+  std::deque<Message> messages;
   std::uint64_t stream = 0; // a newer page's stream ends the older one
   bool stopping = false;
 };
@@ -119,7 +123,8 @@ std::string HttpView::url() const {
 void HttpView::send(std::string message) {
   {
     std::lock_guard lock(outbox_->mutex);
-    outbox_->messages.push_back(std::move(message));
+    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.latencyMs);
+    outbox_->messages.push_back({due, std::move(message)});
   }
   outbox_->wake.notify_all();
 }
@@ -182,22 +187,28 @@ void HttpView::routes() {
     res.set_chunked_content_provider(
         "text/event-stream", [outbox, stream](std::size_t, httplib::DataSink& sink) {
           std::unique_lock lock(outbox->mutex);
-          outbox->wake.wait_for(lock, std::chrono::seconds(15), [&] {
-            return outbox->stopping || outbox->stream != stream || !outbox->messages.empty();
-          });
+          auto ready = [&] {
+            return outbox->stopping || outbox->stream != stream ||
+                   (!outbox->messages.empty() &&
+                    outbox->messages.front().due <= std::chrono::steady_clock::now());
+          };
+          auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+          while (!ready() && std::chrono::steady_clock::now() < deadline) {
+            auto until = deadline;
+            if (!outbox->messages.empty()) until = std::min(until, outbox->messages.front().due);
+            outbox->wake.wait_until(lock, until);
+          }
           if (outbox->stopping || outbox->stream != stream) {
             sink.done();
             return false;
           }
           std::string chunk;
-          if (outbox->messages.empty()) {
-            chunk = ": keep-alive\n\n";
-          } else {
-            while (!outbox->messages.empty()) {
-              chunk += "data: " + outbox->messages.front() + "\n\n";
-              outbox->messages.pop_front();
-            }
+          auto now = std::chrono::steady_clock::now();
+          while (!outbox->messages.empty() && outbox->messages.front().due <= now) {
+            chunk += "data: " + outbox->messages.front().text + "\n\n";
+            outbox->messages.pop_front();
           }
+          if (chunk.empty()) chunk = ": keep-alive\n\n";
           lock.unlock();
           return sink.write(chunk.data(), chunk.size());
         });

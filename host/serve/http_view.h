@@ -24,6 +24,9 @@ class HttpView final : public ui::View {
 public:
   struct Options {
     int port = 0; // 0: any free port
+    // Holds every message back this long before the page gets it (browser tests of typing
+    // under render latency).
+    int latencyMs = 0;
   };
 
   HttpView();

@@ -1,7 +1,10 @@
 #include "ui/app/routes.h"
 
+#include <cstdlib>
+
 #include "ui/core/session/auth_store.h"
 #include "ui/screens/auth/login_screen.h"
+#include "ui/screens/dev/dev_screens.h"
 #include "ui/screens/root/not_found_screen.h"
 #include "ui/screens/root/root_layout.h"
 
@@ -37,6 +40,8 @@ void defineRoutes(ui::RouteTable& routes) {
   });
   routes.add("(auth)/login", screen<screens::LoginScreen>());
   routes.setNotFound(screen<screens::NotFoundScreen>());
+
+  if (std::getenv("VENDRIX_TESTING")) screens::defineDevRoutes(routes);
 }
 
 } // namespace vx::app

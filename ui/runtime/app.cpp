@@ -118,27 +118,33 @@ void App::renderNow() {
   }
 
   ++renderSeq_;
-  handlers_.beginRender(renderSeq_);
+  // The tree moves into shared ownership; its handlers keep their addresses (vector buffers
+  // move with it), which is what the marker sink recorded.
+  auto tree = std::make_shared<const html::Node>(std::move(root));
+  handlers_.beginRender(tree);
   handlerIds_.clear();
+  handlerIds_.reserve(sink.handlers.size());
   std::string finalHtml;
   finalHtml.reserve(markup.size() + sink.handlers.size() * 6);
   std::size_t next = 0;
-  for (char c : markup) {
-    if (c == '\x01' && next < sink.handlers.size()) {
-      std::string id = handlers_.add(*sink.handlers[next]);
-      handlerIds_[sink.handlers[next]] = id;
-      finalHtml += id;
-      ++next;
-    } else {
-      finalHtml += c;
-    }
+  std::size_t from = 0;
+  for (std::size_t at = markup.find('\x01'); at != std::string::npos;
+       at = markup.find('\x01', from)) {
+    finalHtml.append(markup, from, at - from);
+    from = at + 1;
+    if (next >= sink.handlers.size()) continue;
+    std::string id = handlers_.add(sink.handlers[next]);
+    finalHtml += id;
+    handlerIds_.emplace(sink.handlers[next], std::move(id));
+    ++next;
   }
+  finalHtml.append(markup, from, std::string::npos);
   handlers_.prune();
   lastMarkup_ = std::move(markup);
   lastTitle_ = title;
   lastRoute_ = routeText;
   lastSentReflects_ = lastEventN_;
-  lastTree_ = std::move(root); // handler addresses survive the move (vector buffers move)
+  lastTree_ = std::move(tree);
 
   json message = {{"t", "render"},           {"seq", renderSeq_},
                   {"reflects", lastEventN_}, {"html", std::move(finalHtml)},
@@ -229,6 +235,9 @@ void App::onPageMessage(const std::string& text) {
 void App::handleHello(const json& m) {
   pageReady_ = true;
   inFlight_ = false;
+  // A new page numbers its events from 1 again.
+  lastEventN_ = 0;
+  lastSentReflects_ = 0;
   lastMarkup_.clear();
   lastRoute_.clear();
   transfers_.clear();

@@ -17,6 +17,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 
 namespace vx::ui {
 
@@ -57,7 +58,7 @@ public:
   void sendEffect(nlohmann::json effect, Completion<nlohmann::json>::Resolver reply);
 
   // What the last render sent showed, with the id each rendered handler got (test harness).
-  const html::Node& lastTree() const { return lastTree_; }
+  const html::Node& lastTree() const { return *lastTree_; }
   std::string handlerIdOf(const html::Handler* handler) const;
   std::uint64_t renderCount() const { return renderSeq_; }
   bool renderInFlight() const { return inFlight_; }
@@ -97,8 +98,8 @@ private:
   std::string lastMarkup_;
   std::string lastTitle_;
   std::string lastRoute_;
-  html::Node lastTree_;
-  std::map<const html::Handler*, std::string> handlerIds_;
+  std::shared_ptr<const html::Node> lastTree_ = std::make_shared<html::Node>();
+  std::unordered_map<const html::Handler*, std::string> handlerIds_;
 
   std::vector<nlohmann::json> queuedEffects_;
   std::map<std::uint64_t, Completion<nlohmann::json>::Resolver> pendingEffects_;

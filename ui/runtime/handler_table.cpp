@@ -1,40 +1,41 @@
 #include "ui/runtime/handler_table.h"
 
+#include <charconv>
+
 namespace vx::ui {
 
-void HandlerTable::beginRender(std::uint64_t renderSeq) {
-  renders_.emplace_back(renderSeq, std::vector<std::string>{});
+void HandlerTable::beginRender(std::shared_ptr<const html::Node> tree) {
+  renders_.push_back(Render{std::move(tree), nextId_, nextId_});
 }
 
-std::string HandlerTable::add(const html::Handler& handler) {
-  std::string id = "h" + std::to_string(nextId_++);
+std::string HandlerTable::add(const html::Handler* handler) {
+  std::uint64_t id = nextId_++;
   handlers_.emplace(id, handler);
-  if (renders_.empty()) renders_.emplace_back(0, std::vector<std::string>{});
-  renders_.back().second.push_back(id);
-  return id;
-}
-
-void HandlerTable::discardCurrent() {
-  if (renders_.empty()) return;
-  for (const auto& id : renders_.back().second)
-    handlers_.erase(id);
-  renders_.pop_back();
+  if (!renders_.empty()) renders_.back().endId = nextId_;
+  char buffer[24] = {'h'};
+  auto [end, ec] = std::to_chars(buffer + 1, buffer + sizeof buffer, id);
+  (void)ec;
+  return std::string(buffer, end);
 }
 
 void HandlerTable::prune() {
   while (renders_.size() > kRendersKept) {
-    for (const auto& id : renders_.front().second)
+    for (std::uint64_t id = renders_.front().firstId; id < renders_.front().endId; ++id)
       handlers_.erase(id);
     renders_.pop_front();
   }
 }
 
 const html::Handler* HandlerTable::find(const std::string& id, const std::string& type) const {
-  auto it = handlers_.find(id);
+  if (id.size() < 2 || id[0] != 'h') return nullptr;
+  std::uint64_t number = 0;
+  auto [end, ec] = std::from_chars(id.data() + 1, id.data() + id.size(), number);
+  if (ec != std::errc() || end != id.data() + id.size()) return nullptr;
+  auto it = handlers_.find(number);
   if (it == handlers_.end()) return nullptr;
-  if (it->second.type != type) return nullptr;
-  if (!it->second.ownerAlive()) return nullptr;
-  return &it->second;
+  if (it->second->type != type) return nullptr;
+  if (!it->second->ownerAlive()) return nullptr;
+  return it->second;
 }
 
 } // namespace vx::ui

@@ -4,22 +4,23 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vx::ui {
 
 // Handler ids of the renders the page may still be showing. An id is never reused, so an event
-// sent from an older render reaches the closure that element had then, or nothing.
+// sent from an older render reaches the closure that element had then, or nothing. The table
+// keeps those renders' trees alive and points into them: no closure is copied.
 class HandlerTable {
 public:
   static constexpr std::size_t kRendersKept = 8;
 
-  // Starts a render: handlers registered from now on belong to it.
-  void beginRender(std::uint64_t renderSeq);
-  std::string add(const html::Handler& handler);
-  // Forgets the handlers of the render being built (it was not sent).
-  void discardCurrent();
+  // Starts a render of `tree`: handlers registered from now on belong to it.
+  void beginRender(std::shared_ptr<const html::Node> tree);
+  std::string add(const html::Handler* handler);
   // Drops renders older than the newest kRendersKept.
   void prune();
 
@@ -28,8 +29,13 @@ public:
   std::size_t size() const { return handlers_.size(); }
 
 private:
-  std::unordered_map<std::string, html::Handler> handlers_;
-  std::deque<std::pair<std::uint64_t, std::vector<std::string>>> renders_;
+  struct Render {
+    std::shared_ptr<const html::Node> tree;
+    std::uint64_t firstId;
+    std::uint64_t endId;
+  };
+  std::unordered_map<std::uint64_t, const html::Handler*> handlers_;
+  std::deque<Render> renders_;
   std::uint64_t nextId_ = 1;
 };
 

@@ -64,7 +64,7 @@ TEST(Assets, RoutesGiveTheDocumentAndFilesGiveThemselves) {
   for (auto [path, expected] : {
            Case{"/glue.js?v=2", "/glue.js"},
            Case{"/styles.css", "/styles.css"},
-           Case{"/vendor/idiomorph.js", "/vendor/idiomorph.js"},
+           Case{"/vendor/morphdom.js", "/vendor/morphdom.js"},
            Case{"/icons/cart-outline.svg", "/icons/cart-outline.svg"},
            Case{"/icons/cart.svg", "/icons/cart.svg"},
            Case{"/fonts/plus-jakarta-sans-latin-800-normal.woff2",

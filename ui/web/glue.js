@@ -149,22 +149,32 @@
       value: "value" in active ? active.value : null,
     };
     const scrolls = snapshotScrolls();
+    const next = document.createElement("div");
+    next.append(parse(html));
     quietly(() => {
-      Idiomorph.morph(app, parse(html), {
-        morphStyle: "innerHTML",
-        ignoreActiveValue: true,
-        restoreFocus: true,
-        callbacks: {
-          // ignoreActiveValue leaves the focused control (and its children) alone; this decides
-          // what it takes from the render.
-          afterNodeMorphed(oldNode, newNode) {
-            if (oldNode === active) takeRenderedState(active, newNode, fresh);
-          },
+      morphdom(app, next, {
+        childrenOnly: true,
+        // The focused control keeps what the person typed: it takes the render's attributes
+        // (new handler ids), and its value only by the forced-value rule.
+        onBeforeElUpdated(fromEl, toEl) {
+          if (fromEl !== active) return true;
+          copyAttributes(fromEl, toEl);
+          takeRenderedState(active, toEl, fresh);
+          return false;
         },
       });
       if (active && !active.isConnected) refocus(active, before, fresh);
       restoreScrolls(scrolls);
     });
+  }
+
+  function copyAttributes(fromEl, toEl) {
+    for (const attr of Array.from(fromEl.attributes)) {
+      if (!toEl.hasAttribute(attr.name)) fromEl.removeAttribute(attr.name);
+    }
+    for (const attr of Array.from(toEl.attributes)) {
+      if (fromEl.getAttribute(attr.name) !== attr.value) fromEl.setAttribute(attr.name, attr.value);
+    }
   }
 
   function focusedControl() {
@@ -542,7 +552,7 @@
       .then(() => send({ t: "fonts" }));
   }
 
-  if (typeof Idiomorph === "undefined") reportError("the morphing library did not load");
+  if (typeof morphdom === "undefined") reportError("the morphing library did not load");
 
   transport.start(() => {
     send({

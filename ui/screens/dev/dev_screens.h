@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/runtime/route_table.h"
+
+namespace vx::screens {
+
+// Screens that exist only for browser tests and benchmarks of the runtime itself (typing under
+// render latency, forced values, wedge bursts, trusted markup, long lists). They are registered
+// only when VENDRIX_TESTING is set, never in a merchant's app.
+void defineDevRoutes(ui::RouteTable& routes);
+
+} // namespace vx::screens
