@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ui/core/api/api_response.h"
+#include "ui/runtime/task.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::api {
+
+// A new business owner's sign-up.
+struct Registration {
+  Registration() {}
+  std::string firstName;
+  std::string lastName;
+  std::string email;
+  std::string password;
+  std::string storeName;
+  std::string country;
+  std::string category;
+  std::vector<std::string> salesChannels;
+  std::string experienceLevel;
+};
+
+// Sign-in and account security. The "/auth/..." operations still go out in offline mode.
+namespace authAPI {
+ui::Task<ApiResponse> register_(const Registration& registration); // 409: email registered
+ui::Task<ApiResponse> login(std::string_view email, std::string_view password);
+ui::Task<ApiResponse> sendLoginCode(std::string_view challengeId, std::string_view channel);
+ui::Task<ApiResponse> verifyLoginCode(std::string_view challengeId, std::string_view code);
+ui::Task<ApiResponse> forgotPassword(std::string_view email);
+ui::Task<ApiResponse> resetPassword(std::string_view email, std::string_view code,
+                                    std::string_view newPassword);
+ui::Task<ApiResponse> sendVerificationCode(std::string_view email);
+ui::Task<ApiResponse> verifyEmail(std::string_view email, std::string_view code);
+ui::Task<ApiResponse> changePassword(std::string_view currentPassword,
+                                     std::string_view newPassword);
+ui::Task<ApiResponse> loginPhoneStatus();
+ui::Task<ApiResponse> sendPhoneCode(std::string_view phone, std::string_view currentPassword);
+ui::Task<ApiResponse> verifyPhoneCode(std::string_view challengeId, std::string_view code);
+ui::Task<ApiResponse> removeLoginPhone(std::string_view currentPassword);
+} // namespace authAPI
+
+} // namespace vx::api

@@ -1,0 +1,377 @@
+#include "ui/core/api/operation_table.h"
+
+namespace vx::api::testing {
+
+std::string id(std::string_view pattern) {
+  std::string out(pattern);
+  for (auto at = out.find("{id}"); at != std::string::npos; at = out.find("{id}"))
+    out.replace(at, 4, kId);
+  for (auto at = out.find("{id2}"); at != std::string::npos; at = out.find("{id2}"))
+    out.replace(at, 5, kId2);
+  return "/api/v1" + out;
+}
+
+MultipartForm csvForm() {
+  MultipartForm form;
+  form.push_back(FormPart::file("file", "rows.csv", "text/csv", "email\na@b.co\n"));
+  return form;
+}
+
+UploadFile picture() {
+  return UploadFile("logo.png", "image/png", std::string("\x89PNG\r\n\x1a\n\0\x01", 10));
+}
+
+Registration registration() {
+  Registration r;
+  r.firstName = "Wanjiru";
+  r.lastName = "Kamau";
+  r.email = "wanjiru@duka.co.ke";
+  r.password = "pw";
+  r.storeName = "Duka";
+  r.country = "KE";
+  r.category = "fashion";
+  r.salesChannels = {"pos", "online"};
+  r.experienceLevel = "new";
+  return r;
+}
+
+PushTokenRegistration pushToken() {
+  PushTokenRegistration p;
+  p.token = "push/1";
+  p.platform = "linux";
+  p.deviceModel = "desktop";
+  p.provider = "none";
+  return p;
+}
+
+// Every operation of the backend protocol, by its name, with what must go over the wire.
+
+std::vector<Operation> accountOperations() {
+  const Json none = nullptr;
+  const Json obj = Json::object();
+  return {
+      // authAPI
+      {"authAPI.register",
+       [] { return discard(authAPI::register_(registration())); },
+       "POST",
+       id("/auth/register"),
+       {{"first_name", "Wanjiru"},
+        {"last_name", "Kamau"},
+        {"email", "wanjiru@duka.co.ke"},
+        {"password", "pw"},
+        {"store_name", "Duka"},
+        {"country", "KE"},
+        {"category", "fashion"},
+        {"sales_channels", {"pos", "online"}},
+        {"experience_level", "new"}}},
+      {"authAPI.login",
+       [] { return discard(authAPI::login("a@b.co", "pw")); },
+       "POST",
+       id("/auth/login"),
+       {{"email", "a@b.co"}, {"password", "pw"}}},
+      {"authAPI.sendLoginCode",
+       [] { return discard(authAPI::sendLoginCode("ch1", "whatsapp")); },
+       "POST",
+       id("/auth/send-login-code"),
+       {{"challenge_id", "ch1"}, {"channel", "whatsapp"}}},
+      {"authAPI.verifyLoginCode",
+       [] { return discard(authAPI::verifyLoginCode("ch1", "123456")); },
+       "POST",
+       id("/auth/verify-login-code"),
+       {{"challenge_id", "ch1"}, {"code", "123456"}}},
+      {"authAPI.forgotPassword",
+       [] { return discard(authAPI::forgotPassword("a@b.co")); },
+       "POST",
+       id("/auth/forgot-password"),
+       {{"email", "a@b.co"}}},
+      {"authAPI.resetPassword",
+       [] { return discard(authAPI::resetPassword("a@b.co", "1", "n")); },
+       "POST",
+       id("/auth/reset-password"),
+       {{"email", "a@b.co"}, {"code", "1"}, {"new_password", "n"}}},
+      {"authAPI.sendVerificationCode",
+       [] { return discard(authAPI::sendVerificationCode("a@b.co")); },
+       "POST",
+       id("/auth/send-verification-code"),
+       {{"email", "a@b.co"}}},
+      {"authAPI.verifyEmail",
+       [] { return discard(authAPI::verifyEmail("a@b.co", "1")); },
+       "POST",
+       id("/auth/verify-email"),
+       {{"email", "a@b.co"}, {"code", "1"}}},
+      {"authAPI.changePassword",
+       [] { return discard(authAPI::changePassword("o", "n")); },
+       "POST",
+       id("/me/change-password"),
+       {{"current_password", "o"}, {"new_password", "n"}}},
+      {"authAPI.loginPhoneStatus", [] { return discard(authAPI::loginPhoneStatus()); }, "GET",
+       id("/me/login-phone"), none},
+      {"authAPI.sendPhoneCode",
+       [] { return discard(authAPI::sendPhoneCode("+254700", "o")); },
+       "POST",
+       id("/me/login-phone/send-code"),
+       {{"phone", "+254700"}, {"current_password", "o"}}},
+      {"authAPI.verifyPhoneCode",
+       [] { return discard(authAPI::verifyPhoneCode("ch1", "1")); },
+       "POST",
+       id("/me/login-phone/verify"),
+       {{"challenge_id", "ch1"}, {"code", "1"}}},
+      {"authAPI.removeLoginPhone",
+       [] { return discard(authAPI::removeLoginPhone("o")); },
+       "POST",
+       id("/me/login-phone/remove"),
+       {{"current_password", "o"}}},
+
+      // sellerAPI
+      {"sellerAPI.getProfile", [] { return discard(sellerAPI::getProfile()); }, "GET",
+       id("/sellers/me"), none},
+      {"sellerAPI.updateProfile", [] { return discard(sellerAPI::updateProfile(kRecord)); }, "PUT",
+       id("/sellers/me"), kRecord},
+      {"sellerAPI.getDashboard", [] { return discard(sellerAPI::getDashboard()); }, "GET",
+       id("/sellers/me/dashboard"), none},
+      {"sellerAPI.sendChangeEmailCode",
+       [] { return discard(sellerAPI::sendChangeEmailCode("n@b.co")); },
+       "POST",
+       id("/sellers/me/change-email/send-code"),
+       {{"new_email", "n@b.co"}}},
+      {"sellerAPI.verifyChangeEmail",
+       [] { return discard(sellerAPI::verifyChangeEmail("n@b.co", "1")); },
+       "POST",
+       id("/sellers/me/change-email/verify"),
+       {{"new_email", "n@b.co"}, {"code", "1"}}},
+      {"sellerAPI.getLocations", [] { return discard(sellerAPI::getLocations()); }, "GET",
+       id("/sellers/me/locations"), none},
+      {"sellerAPI.addLocation", [] { return discard(sellerAPI::addLocation(kRecord)); }, "POST",
+       id("/sellers/me/locations"), kRecord},
+      {"sellerAPI.updateLocation", [] { return discard(sellerAPI::updateLocation(kId, kRecord)); },
+       "PUT", id("/sellers/me/locations/{id}"), kRecord},
+      {"sellerAPI.deleteLocation", [] { return discard(sellerAPI::deleteLocation(kId)); }, "DELETE",
+       id("/sellers/me/locations/{id}"), none},
+      {"sellerAPI.getPayoutSettings", [] { return discard(sellerAPI::getPayoutSettings()); }, "GET",
+       id("/sellers/me/payout-settings"), none},
+      {"sellerAPI.updatePayoutSettings",
+       [] { return discard(sellerAPI::updatePayoutSettings(kRecord)); }, "PUT",
+       id("/sellers/me/payout-settings"), kRecord},
+      {"sellerAPI.deletePayoutSettings",
+       [] { return discard(sellerAPI::deletePayoutSettings("pw")); },
+       "DELETE",
+       id("/sellers/me/payout-settings"),
+       {{"password", "pw"}}},
+      {"sellerAPI.verifyPayoutPassword",
+       [] { return discard(sellerAPI::verifyPayoutPassword("pw")); },
+       "POST",
+       id("/sellers/me/payout/verify-password"),
+       {{"password", "pw"}}},
+      {"sellerAPI.listPayoutBanks", [] { return discard(sellerAPI::listPayoutBanks()); }, "GET",
+       id("/sellers/payout/banks"), none},
+      {"sellerAPI.listPayoutBanks (type)",
+       [] { return discard(sellerAPI::listPayoutBanks("bank")); }, "GET",
+       id("/sellers/payout/banks?type=bank"), none},
+      {"sellerAPI.getKYC", [] { return discard(sellerAPI::getKYC()); }, "GET",
+       id("/sellers/me/kyc"), none},
+      {"sellerAPI.submitKYC", [] { return discard(sellerAPI::submitKYC(kRecord)); }, "POST",
+       id("/sellers/me/kyc/submit"), kRecord},
+      {"sellerAPI.getFinanceSummary", [] { return discard(sellerAPI::getFinanceSummary()); }, "GET",
+       id("/sellers/me/finance/summary"), none},
+      {"sellerAPI.getFinanceReports",
+       [] { return discard(sellerAPI::getFinanceReports(kFilters)); }, "GET",
+       id("/sellers/me/finance/reports") + kFilterQuery, none},
+      {"sellerAPI.exportFinanceReports",
+       [] {
+         return discard(sellerAPI::exportFinanceReports(Json{{"format", "csv"}}));
+       },
+       "GET", id("/sellers/me/finance/reports/export?format=csv"), none},
+      {"sellerAPI.getFinancePreferences",
+       [] { return discard(sellerAPI::getFinancePreferences()); }, "GET",
+       id("/sellers/me/finance/preferences"), none},
+      {"sellerAPI.updateFinancePreferences",
+       [] { return discard(sellerAPI::updateFinancePreferences(kRecord)); }, "PATCH",
+       id("/sellers/me/finance/preferences"), kRecord},
+      {"sellerAPI.getTransactions", [] { return discard(sellerAPI::getTransactions(kFilters)); },
+       "GET", id("/sellers/me/transactions") + kFilterQuery, none},
+      {"sellerAPI.exportTransactions",
+       [] { return discard(sellerAPI::exportTransactions(kFilters)); }, "GET",
+       id("/sellers/me/transactions/export") + kFilterQuery, none},
+      {"sellerAPI.registerPushToken",
+       [] { return discard(sellerAPI::registerPushToken(pushToken())); },
+       "POST",
+       id("/sellers/me/push-tokens"),
+       {{"token", "push/1"},
+        {"platform", "linux"},
+        {"device_model", "desktop"},
+        {"provider", "none"}}},
+      {"sellerAPI.deletePushToken", [] { return discard(sellerAPI::deletePushToken("push/1")); },
+       "DELETE", id("/sellers/me/push-tokens/push%2F1"), none},
+      {"sellerAPI.getAnalytics", [] { return discard(sellerAPI::getAnalytics(kFilters)); }, "GET",
+       id("/sellers/me/analytics") + kFilterQuery, none},
+      {"sellerAPI.getMarketing", [] { return discard(sellerAPI::getMarketing(kFilters)); }, "GET",
+       id("/sellers/me/marketing") + kFilterQuery, none},
+      {"sellerAPI.listPrograms", [] { return discard(sellerAPI::listPrograms()); }, "GET",
+       id("/sellers/me/programs"), none},
+      {"sellerAPI.createProgram", [] { return discard(sellerAPI::createProgram(kRecord)); }, "POST",
+       id("/sellers/me/programs"), kRecord},
+      {"sellerAPI.getProgram", [] { return discard(sellerAPI::getProgram(kId)); }, "GET",
+       id("/sellers/me/programs/{id}"), none},
+      {"sellerAPI.updateProgram", [] { return discard(sellerAPI::updateProgram(kId, kRecord)); },
+       "PUT", id("/sellers/me/programs/{id}"), kRecord},
+      {"sellerAPI.listPromoters", [] { return discard(sellerAPI::listPromoters(kId)); }, "GET",
+       id("/sellers/me/programs/{id}/promoters"), none},
+      {"sellerAPI.invitePromoter", [] { return discard(sellerAPI::invitePromoter(kId, kRecord)); },
+       "POST", id("/sellers/me/programs/{id}/promoters"), kRecord},
+      {"sellerAPI.suggestedPromoters", [] { return discard(sellerAPI::suggestedPromoters(kId)); },
+       "GET", id("/sellers/me/programs/{id}/suggested-promoters"), none},
+      {"sellerAPI.updatePromoterStatus",
+       [] { return discard(sellerAPI::updatePromoterStatus(kId, kId2, "active")); },
+       "PATCH",
+       id("/sellers/me/programs/{id}/promoters/{id2}"),
+       {{"status", "active"}}},
+      {"sellerAPI.listProgramLedger", [] { return discard(sellerAPI::listProgramLedger(kId)); },
+       "GET", id("/sellers/me/programs/{id}/ledger"), none},
+      {"sellerAPI.getPromoterDebt", [] { return discard(sellerAPI::getPromoterDebt()); }, "GET",
+       id("/sellers/me/programs/debt"), none},
+      {"sellerAPI.initPromoterDebtDeposit",
+       [] { return discard(sellerAPI::initPromoterDebtDeposit(std::nullopt)); },
+       "POST",
+       id("/sellers/me/programs/debt/deposit"),
+       {{"amount_cents", 0}}},
+      {"sellerAPI.verifyPromoterDebtDeposit",
+       [] { return discard(sellerAPI::verifyPromoterDebtDeposit("R1")); },
+       "POST",
+       id("/sellers/me/programs/debt/deposit/verify"),
+       {{"reference", "R1"}}},
+      {"sellerAPI.getProgramsSummary", [] { return discard(sellerAPI::getProgramsSummary()); },
+       "GET", id("/sellers/me/programs/summary"), none},
+      {"sellerAPI.getDomains", [] { return discard(sellerAPI::getDomains()); }, "GET",
+       id("/sellers/me/domains"), none},
+      {"sellerAPI.addDomain", [] { return discard(sellerAPI::addDomain(kRecord)); }, "POST",
+       id("/sellers/me/domains"), kRecord},
+      {"sellerAPI.verifyDomain", [] { return discard(sellerAPI::verifyDomain(kId)); }, "POST",
+       id("/sellers/me/domains/{id}/verify"), none},
+      {"sellerAPI.setPrimaryDomain", [] { return discard(sellerAPI::setPrimaryDomain(kId)); },
+       "PUT", id("/sellers/me/domains/{id}/primary"), none},
+      {"sellerAPI.deleteDomain", [] { return discard(sellerAPI::deleteDomain(kId)); }, "DELETE",
+       id("/sellers/me/domains/{id}"), none},
+      {"sellerAPI.searchDomains", [] { return discard(sellerAPI::searchDomains("duka")); }, "GET",
+       id("/sellers/me/domains/search?q=duka&years=1"), none},
+      {"sellerAPI.quoteDomain", [] { return discard(sellerAPI::quoteDomain("duka.co.ke", 2)); },
+       "GET", id("/sellers/me/domains/quote?domain=duka.co.ke&years=2"), none},
+      {"sellerAPI.purchaseDomain", [] { return discard(sellerAPI::purchaseDomain(kRecord)); },
+       "POST", id("/sellers/me/domains/purchase"), kRecord},
+      {"sellerAPI.listDomainPurchases", [] { return discard(sellerAPI::listDomainPurchases()); },
+       "GET", id("/sellers/me/domains/purchases"), none},
+      {"sellerAPI.setDomainAutoRenew",
+       [] { return discard(sellerAPI::setDomainAutoRenew(kId, true)); },
+       "PUT",
+       id("/sellers/me/domains/purchases/{id}/auto-renew"),
+       {{"auto_renew", true}}},
+      {"sellerAPI.renewDomainNow", [] { return discard(sellerAPI::renewDomainNow(kId)); }, "POST",
+       id("/sellers/me/domains/purchases/{id}/renew-now"), none},
+      {"sellerAPI.cancelDomainPurchase",
+       [] { return discard(sellerAPI::cancelDomainPurchase(kId)); }, "DELETE",
+       id("/sellers/me/domains/purchases/{id}"), none},
+      {"sellerAPI.verifyDomainPurchase",
+       [] { return discard(sellerAPI::verifyDomainPurchase(kId, "R1")); },
+       "POST",
+       id("/sellers/me/domains/purchases/{id}/verify"),
+       {{"reference", "R1"}}},
+
+      // Search and lookups
+      {"searchAPI.users", [] { return discard(searchAPI::users("wan")); }, "GET",
+       id("/search/users?q=wan&limit=10"), none},
+      {"accountSearchAPI.search",
+       [] { return discard(accountSearchAPI::search("wan", 5, "seller")); }, "GET",
+       id("/search/accounts?q=wan&limit=5&type=seller"), none},
+      {"accountSearchAPI.resolve",
+       [] {
+         return discard(accountSearchAPI::resolve({kId, kId2}));
+       },
+       "GET", id("/search/accounts/resolve?ids={id}%2C{id2}"), none},
+      {"placesAPI.autocomplete",
+       [] { return discard(placesAPI::autocomplete("Moi Av", "ke", "address")); }, "GET",
+       id("/places/autocomplete?input=Moi%20Av&country=ke&types=address"), none},
+      {"placesAPI.details", [] { return discard(placesAPI::details("pl1")); }, "GET",
+       id("/places/details?place_id=pl1"), none},
+      {"categoryAPI.list", [] { return discard(categoryAPI::list()); }, "GET", id("/categories"),
+       none},
+      {"categoryAPI.get", [] { return discard(categoryAPI::get(kId)); }, "GET",
+       id("/categories/{id}"), none},
+      {"reviewAPI.listByProduct", [] { return discard(reviewAPI::listByProduct(kId, kFilters)); },
+       "GET", id("/reviews/product/{id}") + kFilterQuery, none},
+
+      // Staff
+      {"staffAPI.list", [] { return discard(staffAPI::list()); }, "GET", id("/staff"), none},
+      {"staffAPI.invite",
+       [] {
+         return discard(staffAPI::invite("  Otieno@Duka.CO.KE ", "cashier", Json{{"pos", true}}));
+       },
+       "POST",
+       id("/staff/invite"),
+       {{"email", "otieno@duka.co.ke"}, {"role", "cashier"}, {"permissions", {{"pos", true}}}}},
+      {"staffAPI.update",
+       [] {
+         return discard(staffAPI::update(kId, "manager", Json{{"orders", true}}));
+       },
+       "PUT",
+       id("/staff/{id}"),
+       {{"role", "manager"}, {"permissions", {{"orders", true}}}}},
+      {"staffAPI.updateMyProfile", [] { return discard(staffAPI::updateMyProfile(kRecord)); },
+       "PUT", id("/staff/me"), kRecord},
+      {"staffAPI.revoke", [] { return discard(staffAPI::revoke(kId)); }, "DELETE",
+       id("/staff/{id}"), none},
+      {"staffAPI.revokeInvitation", [] { return discard(staffAPI::revokeInvitation(kId)); },
+       "DELETE", id("/staff/invitations/{id}"), none},
+      {"staffAPI.resendInvitation", [] { return discard(staffAPI::resendInvitation(kId)); }, "POST",
+       id("/staff/invitations/{id}/resend"), none},
+      {"staffAPI.getInviteInfo", [] { return discard(staffAPI::getInviteInfo("inv1")); }, "GET",
+       id("/invites/inv1"), none},
+      {"staffAPI.acceptInvite",
+       [] { return discard(staffAPI::acceptInvite("inv1", "Ali", "Hassan", "pw")); },
+       "POST",
+       id("/invites/inv1/accept"),
+       {{"first_name", "Ali"}, {"last_name", "Hassan"}, {"password", "pw"}}},
+
+      // Notifications
+      {"notificationsAPI.list", [] { return discard(notificationsAPI::list(kFilters)); }, "GET",
+       id("/sellers/me/notifications") + kFilterQuery, none},
+      {"notificationsAPI.unreadCount", [] { return discard(notificationsAPI::unreadCount()); },
+       "GET", id("/sellers/me/notifications/unread-count"), none},
+      {"notificationsAPI.markRead",
+       [] { return discard(notificationsAPI::markRead({kId})); },
+       "POST",
+       id("/sellers/me/notifications/mark-read"),
+       {{"ids", {kId}}}},
+      {"notificationsAPI.markRead (all)",
+       [] { return discard(notificationsAPI::markAllRead()); },
+       "POST",
+       id("/sellers/me/notifications/mark-read"),
+       {{"all", true}}},
+      {"notificationPreferencesAPI.get", [] { return discard(notificationPreferencesAPI::get()); },
+       "GET", id("/sellers/me/notification-preferences"), none},
+      {"notificationPreferencesAPI.update",
+       [] { return discard(notificationPreferencesAPI::update(kRecord)); }, "PUT",
+       id("/sellers/me/notification-preferences"), kRecord},
+      {"notificationPreferencesAPI.catalog",
+       [] { return discard(notificationPreferencesAPI::catalog()); }, "GET",
+       id("/sellers/me/notification-preferences/events"), none},
+      {"whatsappRecipientsAPI.list", [] { return discard(whatsappRecipientsAPI::list()); }, "GET",
+       id("/sellers/me/whatsapp-recipients"), none},
+      {"whatsappRecipientsAPI.add", [] { return discard(whatsappRecipientsAPI::add(kRecord)); },
+       "POST", id("/sellers/me/whatsapp-recipients"), kRecord},
+      {"whatsappRecipientsAPI.verify",
+       [] { return discard(whatsappRecipientsAPI::verify(kId, "4321")); },
+       "POST",
+       id("/sellers/me/whatsapp-recipients/{id}/verify"),
+       {{"pin", "4321"}}},
+      {"whatsappRecipientsAPI.resend", [] { return discard(whatsappRecipientsAPI::resend(kId)); },
+       "POST", id("/sellers/me/whatsapp-recipients/{id}/resend-otp"), none},
+      {"whatsappRecipientsAPI.patch",
+       [] { return discard(whatsappRecipientsAPI::patch(kId, kRecord)); }, "PATCH",
+       id("/sellers/me/whatsapp-recipients/{id}"), kRecord},
+      {"whatsappRecipientsAPI.softDelete",
+       [] { return discard(whatsappRecipientsAPI::softDelete(kId)); }, "DELETE",
+       id("/sellers/me/whatsapp-recipients/{id}"), none},
+
+  };
+}
+
+} // namespace vx::api::testing
