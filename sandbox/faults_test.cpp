@@ -1,0 +1,89 @@
+#include "sandbox/faults.h"
+#include "sandbox/sandbox_test_support.h"
+
+#include <gmock/gmock.h>
+
+namespace vx::sandbox {
+namespace {
+
+using testing::bodyOf;
+using testing::Harness;
+using testing::json;
+
+TEST(FaultRoutes, MatchMethodPathAndPrefix) {
+  struct Case {
+    const char* route;
+    const char* method;
+    const char* path;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"/sync/pull", "GET", "/api/v1/sync/pull", true},
+      {"/sync/pull", "GET", "/api/v1/sync/pull/more", false},
+      {"POST /sync/push", "POST", "/api/v1/sync/push", true},
+      {"POST /sync/push", "GET", "/api/v1/sync/push", false},
+      {"/sellers/me/pos/*", "POST", "/api/v1/sellers/me/pos/checkout", true},
+      {"/sellers/me/pos/*", "GET", "/api/v1/sellers/me/locations", false},
+      {"/api/v1/products/me", "GET", "/api/v1/products/me", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + " vs " + c.method + " " + c.path);
+    EXPECT_EQ(Faults::matches(c.route, c.method, c.path), c.matches);
+  }
+}
+
+TEST(Faults, FailTheNextRequestsThenAnswerNormally) {
+  Harness h;
+  std::string token = h.signIn();
+  h.sandbox.failNext("GET /sync/pull", 2, 503, "Backend is down for maintenance");
+  for (int i = 0; i < 2; ++i) {
+    auto r = h.get("/sync/pull", token);
+    EXPECT_EQ(r->status, 503);
+    EXPECT_EQ(bodyOf(r)["error"], "Backend is down for maintenance");
+  }
+  EXPECT_EQ(h.get("/sync/pull", token)->status, 200);
+  EXPECT_EQ(h.sandbox.counts().pullRequests, 1) << "failed requests never reach the handler";
+}
+
+TEST(Faults, DropClosesTheConnectionWithoutAnAnswer) {
+  Harness h;
+  std::string token = h.signIn();
+  h.sandbox.dropNext("POST /sync/push", 1);
+  auto dropped = h.post("/sync/push", {{"mutations", json::array()}}, token);
+  EXPECT_FALSE(dropped) << "got HTTP " << (dropped ? dropped->status : 0);
+  EXPECT_EQ(h.sandbox.counts().pushRequests, 0);
+  auto next = h.post("/sync/push", {{"mutations", json::array()}}, token);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 200);
+}
+
+TEST(ControlEndpoint, NeedsTheTokenAndDrivesTheSameFaults) {
+  Harness h;
+  std::string token = h.signIn();
+  json fault = {{"route", "/products/me"}, {"kind", "fail"}, {"status", 500}, {"count", 1}};
+  auto refused = h.client->Post("/__sandbox/faults", fault.dump(), "application/json");
+  EXPECT_EQ(refused->status, 403);
+  httplib::Headers control = {{"X-Sandbox-Control", h.sandbox.controlToken()}};
+  ASSERT_EQ(h.client->Post("/__sandbox/faults", control, fault.dump(), "application/json")->status,
+            200);
+  EXPECT_EQ(h.get("/products/me", token)->status, 500);
+  EXPECT_EQ(h.get("/products/me", token)->status, 200);
+
+  auto code = h.client->Get("/__sandbox/codes?email=njeri@kilimani-corner.example", control);
+  ASSERT_EQ(code->status, 200);
+  EXPECT_EQ(bodyOf(code)["code"], *h.sandbox.lastSignInCode(demo::kOwnerEmail));
+  json outcome = {{"outcome", "failed"}, {"after_polls", 0}, {"reason", "Insufficient funds"}};
+  ASSERT_EQ(h.client->Put("/__sandbox/payments/mpesa", control, outcome.dump(), "application/json")
+                ->status,
+            200);
+  json answer = bodyOf(h.post(
+      "/sellers/me/pos/checkout",
+      {{"phone", "0712345678"}, {"items", {{{"product_id", demo::productId(1)}, {"quantity", 1}}}}},
+      token));
+  EXPECT_EQ(answer["status"], "failed");
+  EXPECT_EQ(answer["failure_reason"], "Insufficient funds");
+  EXPECT_EQ(bodyOf(h.client->Get("/__sandbox/counts", control))["orders_created"], 1);
+}
+
+} // namespace
+} // namespace vx::sandbox
