@@ -131,10 +131,10 @@
   // the Content-Security-Policy, which refuses everything else (inline scripts, handlers).
   const inertDocument = document.implementation.createHTMLDocument("");
   function parse(html) {
-    const template = inertDocument.createElement("template");
-    template.innerHTML = html;
-    for (const el of template.content.querySelectorAll("script, base, meta")) el.remove();
-    return template.content;
+    const holder = inertDocument.createElement("div");
+    holder.innerHTML = html;
+    for (const el of holder.querySelectorAll("script, base, meta")) el.remove();
+    return holder;
   }
 
   const scrolledElements = new Set();
@@ -149,8 +149,7 @@
       value: "value" in active ? active.value : null,
     };
     const scrolls = snapshotScrolls();
-    const next = document.createElement("div");
-    next.append(parse(html));
+    const next = parse(html);
     quietly(() => {
       morphdom(app, next, {
         childrenOnly: true,
