@@ -281,3 +281,28 @@ TEST(App, AWindowedListRendersOnlyTheRowsInView) {
 
 } // namespace
 } // namespace vx::ui
+
+namespace vx::ui {
+namespace {
+
+TEST(App, AReloadedPageKeepsTheStackAndNumbersItsEventsAfresh) {
+  ScreenHarness h([](RouteTable& routes) {
+    routes.add("pin", [](const RouteMatch&) { return std::make_unique<PinScreen>(); });
+    routes.add("counter", [](const RouteMatch&) { return std::make_unique<CounterScreen>(); });
+  });
+  h.open("/pin");
+  h.byLabel("KRA PIN").type("p05");
+  ASSERT_EQ(h.view().lastRender()->at("reflects"), 3);
+  // The web view's process restarted: the page loads again where it was.
+  h.view().pageSend({{"t", "hello"}, {"path", "/pin"}, {"width", 1280}, {"height", 800}});
+  h.idle();
+  EXPECT_EQ(h.byLabel("KRA PIN").value(), "P05") << "the interface kept the screen and its state";
+  EXPECT_EQ(h.view().lastRender()->at("reflects"), 0) << "a new page counts its events from 1";
+  // A page loaded at another address goes there.
+  h.view().pageSend({{"t", "hello"}, {"path", "/counter"}, {"width", 1280}, {"height", 800}});
+  h.idle();
+  EXPECT_TRUE(h.sees("Count 0"));
+}
+
+} // namespace
+} // namespace vx::ui
