@@ -1,0 +1,33 @@
+#include "ui/core/sync/sync_status.h"
+
+#include "ui/runtime/context.h"
+
+#include <memory>
+
+namespace vx::sync {
+
+SyncStatusStore& syncStatusStore() {
+  return ui::use<SyncStatusStore>();
+}
+
+SyncStatus getSyncStatus() {
+  return syncStatusStore().state();
+}
+
+std::function<void()> subscribeSyncStatus(std::function<void(const SyncStatus&)> listener) {
+  auto subscription = std::make_shared<ui::Subscription>(syncStatusStore().subscribe(
+      [listener = std::move(listener)](const SyncStatus& next, const SyncStatus&) {
+        try {
+          listener(next);
+        } catch (...) {
+          // A failing status listener must not stop the engine.
+        }
+      }));
+  return [subscription] { subscription->reset(); };
+}
+
+const SyncStatus& useSyncStatus() {
+  return syncStatusStore().state();
+}
+
+} // namespace vx::sync
