@@ -1,0 +1,77 @@
+#include "ui/core/shell/shell_frame.h"
+
+#include "ui/core/session/sign_out.h"
+#include "ui/core/shell/command_palette.h"
+#include "ui/runtime/app.h"
+
+namespace vx::shell {
+
+bool isCurrentPlace(const std::string& target) {
+  auto parsed = ui::parseTarget(target);
+  std::string path;
+  for (const auto& s : parsed.segments) {
+    if (!ui::isGroupSegment(s)) path += "/" + s;
+  }
+  if (path.empty()) path = "/";
+  const ui::RouteMatch* current = ui::App::current().router().current();
+  return current && current->path == path && current->query == parsed.query;
+}
+
+void ShellFrame::navigate(const std::string& target) {
+  closePanels();
+  if (isCurrentPlace(target)) return;
+  ui::App::current().router().push(target);
+}
+
+void ShellFrame::closePanels() {
+  drawerOpen = false;
+  moreOpen = false;
+  businessMenuOpen = false;
+}
+
+ui::Task<void> ShellFrame::later(std::string target, ui::Millis delayMs) {
+  co_await ui::delay(delayMs);
+  navigate(target);
+}
+
+void ShellFrame::navigateAfter(const std::string& target, ui::Millis delayMs) {
+  closePanels();
+  spawn(later(target, delayMs));
+}
+
+ui::Task<void> ShellFrame::runPalette() {
+  auto sheet = std::make_unique<CommandPalette>();
+  palette_ = sheet.get();
+  paletteAlive_ = sheet->aliveToken();
+  auto choice = co_await ui::App::current().dialogs().open<std::string>(std::move(sheet));
+  palette_ = nullptr;
+  if (!choice) co_return;
+  co_await ui::delay(kPaletteNavigateDelayMs);
+  navigate(*choice);
+}
+
+bool ShellFrame::paletteOpen() const {
+  // The palette may have been taken down by others (the dialogs cleared at sign-out).
+  auto alive = paletteAlive_.lock();
+  return palette_ && alive && *alive;
+}
+
+void ShellFrame::togglePalette() {
+  if (paletteOpen()) {
+    palette_->close();
+    return;
+  }
+  auto& app = ui::App::current();
+  if (!app.dialogs().empty()) return; // a question is being asked: answer it first
+  closePanels();
+  spawn(runPalette()); // runs until the palette is up
+  app.effects().focus("#palette-input");
+}
+
+void ShellFrame::logOut() {
+  closePanels();
+  // App-wide work: signing out takes the shell (and this frame) down before it has finished.
+  ui::App::current().spawn(session::confirmAndLogout());
+}
+
+} // namespace vx::shell
