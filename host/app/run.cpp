@@ -1,8 +1,14 @@
 #include "host/app/run.h"
 
 #include "host/app/command_line.h"
+#include "host/app/demo.h"
 #include "host/app/host_dispatcher.h"
+#ifdef VENDRIX_HAVE_DESKTOP
+#include "host/app/desktop.h"
+#include "host/platform/gtk/gtk_shell.h"
+#endif
 #include "host/serve/http_view.h"
+#include "sandbox/sandbox.h"
 #include "ui/app/interface.h"
 #include "ui/runtime/log.h"
 
@@ -95,9 +101,18 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "vendrix: %s\n", line.error.c_str());
     return 2;
   }
+  // --demo: the sandbox shop, started before the interface so that the interface talks to it.
+  std::unique_ptr<sandbox::Sandbox> demo = line.demo ? startDemoBackend() : nullptr;
+  if (line.demo && !demo) return 1;
   if (!line.serve) {
-    std::printf(
-        "The desktop window is not part of this build yet; serving the interface to a browser.\n");
+#ifdef VENDRIX_HAVE_DESKTOP
+    if (platform::gtk::displayAvailable()) return runDesktop(line);
+    std::printf("No display to open the Vendrix window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                "can be used); serving the interface to a browser instead.\n");
+#else
+    std::printf("This build has no desktop window; serving the interface to a browser.\n");
+#endif
+    std::fflush(stdout);
   }
   return serve(line);
 }

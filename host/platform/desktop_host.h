@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host/platform/shell.h"
+
+#include <string>
+
+namespace vx::platform {
+
+inline constexpr const char* kMainWindow = "main";
+inline constexpr const char* kTrayId = "main-tray";
+inline constexpr const char* kTrayTooltip = "Vendrix - offline sync active";
+
+// Shows the window labelled "main", takes it out of the minimised state and gives it the
+// keyboard focus, in that order; a failed request does not stop the next. Without such a
+// window nothing happens.
+void show_main_window(Shell& shell);
+
+// The host's handlers of the window, the tray and its menu, over any Shell.
+class DesktopHost {
+public:
+  DesktopHost(Shell& shell, bool minimized) : shell_(shell), minimized_(minimized) {}
+
+  // Builds the tray and its menu (the check item follows the start-at-login query) and hides
+  // the main window when started with --minimized. Returns an error text that ends the
+  // start-up, or an empty string.
+  std::string setup();
+  // A close request hides the window into the tray, or minimises it where the desktop shows
+  // no tray, so that it can always be reached again; the window is never destroyed.
+  void onWindowEvent(const std::string& label, WindowEvent event);
+  void onTrayMenu(const std::string& itemId);
+  // A released primary click shows the main window; nothing else does.
+  void onTrayIcon(const TrayIconEvent& event);
+
+  // The four handlers, for Shell::run.
+  Shell::Handlers handlers();
+
+private:
+  void toggleStartAtLogin();
+
+  Shell& shell_;
+  bool minimized_;
+};
+
+} // namespace vx::platform
