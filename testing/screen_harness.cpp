@@ -163,9 +163,12 @@ void Locator::type(std::string_view chars) const {
       hasKeydown |= h.type == "keydown";
     if (hasKeydown) harness_->sendEvent(n, "keydown", {{"key", ch}});
     harness_->sendEvent(node(), "input", {{"value", next}});
-    // A value the interface forces (upper-cased, filtered) replaces what was typed.
-    const Node& after = node();
-    if (after.attr("data-force-value")) harness_->typed_[key] = attrOr(after, "value");
+    // A value the interface forces (upper-cased, filtered) replaces what was typed. The field
+    // may be gone: the last character may have submitted the form.
+    auto after = all();
+    if (after.size() == 1 && after.front()->attr("data-force-value")) {
+      harness_->typed_[key] = attrOr(*after.front(), "value");
+    }
   }
 }
 

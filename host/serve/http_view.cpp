@@ -156,7 +156,16 @@ void HttpView::routes() {
       // Only a path of ours: never a scheme-relative "//elsewhere".
       bool ownPath = req.path.size() >= 1 && req.path[0] == '/' &&
                      (req.path.size() < 2 || (req.path[1] != '/' && req.path[1] != '\\'));
-      res.set_header("Location", ownPath ? req.path : "/");
+      // The deep link keeps its other query parameters; only the token is dropped.
+      std::string location = ownPath ? req.path : "/";
+      char separator = '?';
+      for (const auto& [key, value] : req.params) {
+        if (key == "token") continue;
+        location += separator + httplib::detail::encode_query_param(key) + "=" +
+                    httplib::detail::encode_query_param(value);
+        separator = '&';
+      }
+      res.set_header("Location", location);
       res.set_header("Referrer-Policy", "no-referrer");
       return httplib::Server::HandlerResponse::Handled;
     }

@@ -57,6 +57,16 @@ TEST_F(ServeTest, RefusesRequestsWithoutTheTokenOrWithAForeignHost) {
   EXPECT_TRUE(received.empty());
 }
 
+TEST_F(ServeTest, TheTokenExchangeKeepsTheDeepLink) {
+  auto res = client->Get("/order/65a1?tab=items&token=" + token());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 303);
+  EXPECT_EQ(res->get_header_value("Location"), "/order/65a1?tab=items");
+  auto scheme = client->Get("//evil.example/x?token=" + token());
+  ASSERT_TRUE(scheme);
+  EXPECT_EQ(scheme->get_header_value("Location"), "/");
+}
+
 TEST_F(ServeTest, EveryRoutePathServesTheSameDocument) {
   httplib::Headers auth = {{"Cookie", login()}};
   auto index = client->Get("/index.html", auth);

@@ -336,7 +336,7 @@ describe("page events and effects", () => {
       assert.equal(order.at(-1), "event", "the event comes after the bytes");
     });
 
-  test("effects: focus, title, refused link, print without scripts, camera stub, copy", async (t) => {
+  test("effects: focus, title, refused link, print without scripts, camera without a device, copy", async (t) => {
     const { page, context } = await open(t, "form");
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
     const result = (id) => page.waitForFunction((i) => window.fake.effectResults.get(i), id, WAIT)
@@ -361,7 +361,10 @@ describe("page events and effects", () => {
     assert.equal(await page.evaluate(() => document.querySelectorAll("iframe").length), 0);
 
     await page.evaluate(() => window.fake.effect({ id: 5, kind: "camera", on: true, reply: true }));
-    assert.deepEqual(await result(5), { t: "effectResult", id: 5, ok: false, value: "NotSupportedError" });
+    // No camera is given to this browser: the start fails with the browser's error name.
+    const camera = await result(5);
+    assert.equal(camera.ok, false);
+    assert.match(camera.value, /^[A-Za-z]+Error$/);
 
     await page.evaluate(() => window.fake.effect({ id: 6, kind: "copy", text: "Ksh 1,234.50", reply: true }));
     assert.equal((await result(6)).ok, true);

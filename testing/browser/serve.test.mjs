@@ -77,6 +77,17 @@ test("a field that upper-cases shows P051234567X with the caret at the end", asy
   await close();
 });
 
+test("a focused button shows what the next render gives it", async () => {
+  const { page, close } = await open("/__dev/typing");
+  const press = page.locator("#press");
+  await press.waitFor(WAIT);
+  await press.click();
+  await press.click();
+  await page.waitForFunction(() => document.querySelector("#press").innerText === "Pressed 2 times", null, WAIT);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "press");
+  await close();
+});
+
 test("13 digits 5 ms apart and Enter while a button has focus are one scan and no click", async () => {
   const { page, close } = await open("/__dev/scan");
   const pay = page.locator("#pay");

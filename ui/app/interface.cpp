@@ -1,7 +1,11 @@
 #include "ui/app/interface.h"
 
 #include "ui/app/routes.h"
+#include "ui/core/api/requester.h"
 #include "ui/core/session/auth_store.h"
+#include "ui/core/shell/page_title.h"
+#include "ui/core/storage/forced_offline.h"
+#include "ui/core/storage/token_vault.h"
 
 namespace vx::app {
 
@@ -10,8 +14,14 @@ Interface::Interface(ui::Loop& loop, ui::View& view, ui::HostCommands::Dispatche
   context_->get<ui::HostCommands>().setDispatcher(std::move(hostCommands));
   defineRoutes(routes_);
   app_ = std::make_unique<ui::App>(loop, view, routes_);
-  // Nothing to restore yet: the session starts signed out and ready.
-  session::useAuthStore().set([](session::AuthState& s) { s.isReady = true; });
+  shell::installPageTitle(*app_);
+  // Offline mode refuses requests: the requester reads the persisted flag.
+  api::api().setIsForcedOffline([] { return storage::isForcedOffline(); });
+  api::api().setEnsureForcedOfflineHydrated([] { return storage::ensureForcedOfflineHydrated(); });
+  // The session: the token is read from the secret store in the background from now on; the
+  // restore awaits that read, and the root layout shows the loader until it is ready.
+  context_->get<storage::TokenVault>().startLoading();
+  app_->spawn(session::useAuthStore().initialize());
 }
 
 Interface::~Interface() {

@@ -1,12 +1,18 @@
 #include "ui/app/routes.h"
 
-#include <cstdlib>
-
+#include "ui/core/notifications/notifications_routes.h"
 #include "ui/core/session/auth_store.h"
-#include "ui/screens/auth/login_screen.h"
+#include "ui/core/shell/shell_routes.h"
+#include "ui/printing/printer_routes.h"
+#include "ui/screens/auth/auth_routes.h"
 #include "ui/screens/dev/dev_screens.h"
+#include "ui/screens/dev/scanning_dev_screens.h"
+#include "ui/screens/invite/invite_routes.h"
 #include "ui/screens/root/not_found_screen.h"
+#include "ui/screens/root/placeholder_screens.h"
 #include "ui/screens/root/root_layout.h"
+
+#include <cstdlib>
 
 namespace vx::app {
 
@@ -24,24 +30,31 @@ template <class S> ui::RouteTable::ScreenFactory screen() {
 
 void defineRoutes(ui::RouteTable& routes) {
   routes.addLayout("", [] { return std::make_unique<screens::RootLayout>(); });
-  routes.addLayout("(auth)", nullptr, ui::LayoutKind::Stack,
-                   [](const RouteMatch&) -> std::optional<std::string> {
-                     if (signedIn()) return "/(app)/(tabs)";
-                     return std::nullopt;
-                   });
-  routes.addLayout("(app)", nullptr, ui::LayoutKind::Stack,
-                   [](const RouteMatch&) -> std::optional<std::string> {
-                     if (!signedIn()) return "/(auth)/login";
-                     return std::nullopt;
-                   });
+  shell::defineShellLayouts(routes);
 
   routes.addRedirect("index", [](const RouteMatch&) {
     return signedIn() ? std::string("/(app)/(tabs)") : std::string("/(auth)/login");
   });
-  routes.add("(auth)/login", screen<screens::LoginScreen>());
+  screens::auth::defineAuthRoutes(routes);
+  screens::invite::defineInviteRoutes(routes);
+  routes.add("po/[token]", screen<screens::PurchaseOrderPlaceholderScreen>());
+  printer::definePrinterRoutes(routes);
+  shell::defineShellRoutes(routes);
+  notifications::defineNotificationRoutes(routes);
   routes.setNotFound(screen<screens::NotFoundScreen>());
 
   if (std::getenv("VENDRIX_TESTING")) screens::defineDevRoutes(routes);
+  if (std::getenv("VENDRIX_TESTING")) screens::defineScanningDevRoutes(routes);
+  if (std::getenv("VENDRIX_TESTING")) screens::defineDevSignInRoute(routes);
+
+  // Destinations of the shell's navigation that no screen answers yet. After every area's
+  // routes: it skips whatever another route already answers.
+  shell::defineShellPlaceholders(routes);
+
+  // Until the application shell answers "/(app)/(tabs)", a signed-in person lands here. Keep
+  // this last: it steps aside by itself once another route takes that path.
+  if (!routes.match("/(app)/(tabs)"))
+    routes.add("(app)/(tabs)/index", screen<screens::SignedInPlaceholderScreen>());
 }
 
 } // namespace vx::app

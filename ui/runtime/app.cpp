@@ -113,6 +113,14 @@ void App::renderNow() {
   bool forced = markup.find("data-force-value") != std::string::npos;
   if (markup == lastMarkup_ && title == lastTitle_ && routeText == lastRoute_ &&
       (!forced || lastSentReflects_ == lastEventN_)) {
+    // The page keeps the ids it has; they now lead to this render's closures.
+    auto tree = std::make_shared<const html::Node>(std::move(root));
+    handlers_.rebindLast(tree, sink.handlers);
+    handlerIds_.clear();
+    for (std::size_t i = 0; i < sink.handlers.size() && i < sentIds_.size(); ++i) {
+      handlerIds_.emplace(sink.handlers[i], sentIds_[i]);
+    }
+    lastTree_ = std::move(tree);
     flushEffects();
     return;
   }
@@ -124,6 +132,8 @@ void App::renderNow() {
   handlers_.beginRender(tree);
   handlerIds_.clear();
   handlerIds_.reserve(sink.handlers.size());
+  sentIds_.clear();
+  sentIds_.reserve(sink.handlers.size());
   std::string finalHtml;
   finalHtml.reserve(markup.size() + sink.handlers.size() * 6);
   std::size_t next = 0;
@@ -135,7 +145,8 @@ void App::renderNow() {
     if (next >= sink.handlers.size()) continue;
     std::string id = handlers_.add(sink.handlers[next]);
     finalHtml += id;
-    handlerIds_.emplace(sink.handlers[next], std::move(id));
+    handlerIds_.emplace(sink.handlers[next], id);
+    sentIds_.push_back(std::move(id));
     ++next;
   }
   finalHtml.append(markup, from, std::string::npos);
@@ -178,8 +189,9 @@ void App::sendEffect(json effect, Completion<json>::Resolver reply) {
   });
   if (handled) return;
   queuedEffects_.push_back(std::move(effect));
-  // An effect may name an element of the render being prepared: send it after that render.
-  if (!dirty_ && !renderPosted_) flushEffects();
+  // An effect may name an element that the state change just made (and whose render is not
+  // even scheduled yet): effects always go out right after the next render.
+  invalidate();
 }
 
 void App::flushEffects() {

@@ -100,6 +100,7 @@ private:
   std::string lastRoute_;
   std::shared_ptr<const html::Node> lastTree_ = std::make_shared<html::Node>();
   std::unordered_map<const html::Handler*, std::string> handlerIds_;
+  std::vector<std::string> sentIds_; // ids of the last render sent, in document order
 
   std::vector<nlohmann::json> queuedEffects_;
   std::map<std::uint64_t, Completion<nlohmann::json>::Resolver> pendingEffects_;

@@ -306,3 +306,88 @@ TEST(App, AReloadedPageKeepsTheStackAndNumbersItsEventsAfresh) {
 
 } // namespace
 } // namespace vx::ui
+
+namespace vx::ui {
+namespace {
+
+// The screen looks the same after a change, but what its button does has changed.
+class ModeScreen final : public Screen {
+public:
+  std::string mode = "cash";
+  std::vector<std::string> charged;
+  Node render() override {
+    return button("Charge", onClick([this, m = mode] { charged.push_back(m); }));
+  }
+};
+
+TEST(App, AnUnchangedScreenStillRunsItsNewestClosures) {
+  ModeScreen* screen = nullptr;
+  ScreenHarness h([&](RouteTable& routes) {
+    routes.add("index", [&](const RouteMatch&) {
+      auto s = std::make_unique<ModeScreen>();
+      screen = s.get();
+      return s;
+    });
+  });
+  h.open("/");
+  auto rendersBefore = h.view().renders.size();
+  std::string pageId = h.app().handlerIdOf(&h.button("Charge").node().handlers().front());
+  screen->mode = "mpesa";
+  h.app().invalidate();
+  h.idle();
+  EXPECT_EQ(h.view().renders.size(), rendersBefore) << "the markup did not change: nothing sent";
+  h.view().pageSend({{"t", "event"}, {"n", 1}, {"h", pageId}, {"type", "click"}});
+  h.idle();
+  EXPECT_EQ(screen->charged, std::vector<std::string>{"mpesa"});
+}
+
+} // namespace
+} // namespace vx::ui
+
+namespace vx::ui {
+namespace {
+
+TEST(App, AFocusFromAResumedTaskGoesAfterTheRenderThatMadeItsElement) {
+  Completion<bool>::Resolver answer;
+  ScreenHarness h([&](RouteTable& routes) {
+    routes.add("index", [&](const RouteMatch&) {
+      struct S final : Screen {
+        Completion<bool>::Resolver* answer;
+        bool showCode = false;
+        Node render() override { return showCode ? input(id("code-0")) : p("Sending…"); }
+        void onShow() override {
+          spawn([](S* s) -> Task<void> {
+            Completion<bool> sent;
+            *s->answer = sent.resolver();
+            co_await sent;
+            s->showCode = true;
+            App::current().effects().focus("#code-0");
+          }(this));
+        }
+      };
+      auto s = std::make_unique<S>();
+      s->answer = &answer;
+      return s;
+    });
+  });
+  h.open("/");
+  auto before = h.view().renders.size();
+  answer.resolve(true);
+  h.idle();
+  ASSERT_EQ(h.view().effectsOfKind("focus").size(), 1u);
+  ASSERT_GT(h.view().renders.size(), before);
+  // The page handles messages in order: the render with the field must come before the focus.
+  std::size_t fieldAt = 0, focusAt = 0;
+  for (std::size_t i = 0; i < h.view().all.size(); ++i) {
+    const auto& m = h.view().all[i];
+    if (!fieldAt && m.value("t", "") == "render" &&
+        m["html"].get<std::string>().find("code-0") != std::string::npos)
+      fieldAt = i;
+    if (m.value("t", "") == "effect" && m.value("kind", "") == "focus") focusAt = i;
+  }
+  ASSERT_GT(fieldAt, 0u);
+  EXPECT_LT(fieldAt, focusAt);
+}
+
+} // namespace
+} // namespace vx::ui

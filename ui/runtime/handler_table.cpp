@@ -18,6 +18,16 @@ std::string HandlerTable::add(const html::Handler* handler) {
   return std::string(buffer, end);
 }
 
+void HandlerTable::rebindLast(std::shared_ptr<const html::Node> tree,
+                              const std::vector<const html::Handler*>& handlers) {
+  if (renders_.empty()) return;
+  Render& last = renders_.back();
+  if (last.endId - last.firstId != handlers.size()) return;
+  for (std::size_t i = 0; i < handlers.size(); ++i)
+    handlers_[last.firstId + i] = handlers[i];
+  last.tree = std::move(tree);
+}
+
 void HandlerTable::prune() {
   while (renders_.size() > kRendersKept) {
     for (std::uint64_t id = renders_.front().firstId; id < renders_.front().endId; ++id)

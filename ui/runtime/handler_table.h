@@ -21,6 +21,11 @@ public:
   // Starts a render of `tree`: handlers registered from now on belong to it.
   void beginRender(std::shared_ptr<const html::Node> tree);
   std::string add(const html::Handler* handler);
+  // The render that was not sent because it showed the same markup as the last one sent: the
+  // ids the page holds now lead to its handlers (same count, same order), so no closure that
+  // captured state goes stale behind an unchanged screen.
+  void rebindLast(std::shared_ptr<const html::Node> tree,
+                  const std::vector<const html::Handler*>& handlers);
   // Drops renders older than the newest kRendersKept.
   void prune();
 

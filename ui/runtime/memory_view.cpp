@@ -17,6 +17,7 @@ json defaultOutcome(const std::string& kind) {
 void MemoryView::send(std::string message) {
   json m = json::parse(message, nullptr, false);
   if (!m.is_object()) return;
+  all.push_back(m);
   const std::string type = m.value("t", "");
   if (type == "render") {
     auto seq = m.value("seq", std::uint64_t{0});

@@ -31,6 +31,7 @@ public:
   std::vector<nlohmann::json> renders; // every render message
   std::vector<nlohmann::json> effects; // every effect message
   std::vector<nlohmann::json> other;
+  std::vector<nlohmann::json> all; // every message, in the order the page would get them
 
   const nlohmann::json* lastRender() const { return renders.empty() ? nullptr : &renders.back(); }
   std::vector<nlohmann::json> effectsOfKind(const std::string& kind) const;

@@ -156,7 +156,9 @@
         // The focused control keeps what the person typed: it takes the render's attributes
         // (new handler ids), and its value only by the forced-value rule.
         onBeforeElUpdated(fromEl, toEl) {
-          if (fromEl !== active) return true;
+          // Only controls that hold typed input are special; a focused button takes the
+          // render like any other element (its label, its spinner).
+          if (fromEl !== active || !holdsInput(fromEl)) return true;
           copyAttributes(fromEl, toEl);
           takeRenderedState(active, toEl, fresh);
           return false;
@@ -174,6 +176,11 @@
     for (const attr of Array.from(toEl.attributes)) {
       if (fromEl.getAttribute(attr.name) !== attr.value) fromEl.setAttribute(attr.name, attr.value);
     }
+  }
+
+  function holdsInput(el) {
+    return el.isContentEditable || el.tagName === "INPUT" || el.tagName === "TEXTAREA" ||
+      el.tagName === "SELECT";
   }
 
   function focusedControl() {
@@ -463,9 +470,11 @@
     }, true);
   }
 
-  // Bursts and hotkeys (glue/keys.js); files from inputs and drops (glue/files.js).
+  // Bursts and hotkeys (glue/keys.js); files from inputs and drops (glue/files.js); the
+  // scanner's camera frames (glue/camera.js).
   const keys = vxKeys.install({ app, sendEvent, reportError, quietly });
   const files = vxFiles.install({ send, sendEvent, reportError, handlerElement, handlerId });
+  vxCamera.install({ send, reportError });
 
   // ---- Page events -----------------------------------------------------------------------
 

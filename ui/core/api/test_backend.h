@@ -53,6 +53,10 @@ public:
     if (port_ <= 0) throw std::runtime_error("test backend: could not bind 127.0.0.1");
     // The socket already listens: connections made before the accept loop starts wait for it.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() before the accept loop has started would be lost and the join would hang.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   ~TestBackend() {

@@ -27,11 +27,14 @@ public:
                 for (char c : e.value)
                   pin_ += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
               })),
-        p(testId("pin-echo"), "PIN: " + pin_));
+        p(testId("pin-echo"), "PIN: " + pin_),
+        button(id("press"), cls("btn btn-secondary"),
+               "Pressed " + std::to_string(presses_) + " times", onClick([this] { ++presses_; })));
   }
 
 private:
   std::string name_, pin_;
+  int presses_ = 0;
 };
 
 // A focused button under a wedge listener: a burst must be one scan and no click.

@@ -9,4 +9,9 @@ namespace vx::screens {
 // only when VENDRIX_TESTING is set, never in a merchant's app.
 void defineDevRoutes(ui::RouteTable& routes);
 
+// "(dev)/__dev/sign-in?next=/path": a button that marks the session signed in (no backend) and
+// goes to the path, for browser tests and screenshots of signed-in screens. Registered only when
+// VENDRIX_TESTING is set.
+void defineDevSignInRoute(ui::RouteTable& routes);
+
 } // namespace vx::screens

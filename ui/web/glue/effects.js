@@ -88,9 +88,15 @@ const vxEffects = (() => {
       if (!("Notification" in window)) return { ok: true, value: "denied" };
       return { ok: true, value: await Notification.requestPermission() };
     },
+    // The scanner's camera (glue/camera.js): start or stop it, and send it one frame at a time.
     camera(e) {
-      // Camera frames are not captured yet.
-      return e.on ? { ok: false, value: "NotSupportedError" } : { ok: true, value: "stopped" };
+      if (typeof vxCamera === "undefined") {
+        return e.on ? { ok: false, value: "NotSupportedError" } : { ok: true, value: "stopped" };
+      }
+      return vxCamera.camera(!!e.on);
+    },
+    cameraFrame() {
+      if (typeof vxCamera !== "undefined") vxCamera.nextFrame();
     },
   };
 

@@ -47,11 +47,12 @@ const vxKeys = (() => {
       if (config.endKeys.includes(e.key)) {
         const { code, count, first, last } = burst;
         forgetBurst();
-        const average = count > 1 ? (last - first) / (count - 1) : Infinity;
-        if (count < Math.max(2, config.minLength) || average > config.maxAvgMs ||
-            now - last > config.maxGapMs) {
-          return;
-        }
+        // Too short, or typed at a person's pace: the key goes on as usual. A scanner sends its
+        // Enter right after the code, so an Enter after a pause is a person's too (a quick "123"
+        // typed, then Enter pressed later, must reach the field).
+        const average = count > 1 ? (last - first) / (count - 1) : 0;
+        if (count < Math.max(1, config.minLength) || average > config.maxAvgMs ||
+            now - last > config.maxGapMs) return;
         e.preventDefault();
         e.stopImmediatePropagation();
         const focused = document.activeElement;
