@@ -15,6 +15,10 @@ set(VENDRIX_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# Unity builds (and precompiled headers for tests) parse the heavy headers once per batch of
+# files instead of once per file: the sanitizer build in CI is mostly compile time.
+option(VENDRIX_FAST_TEST_BUILD "Unity builds and precompiled test headers" ON)
+
 function(vendrix_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -26,6 +30,9 @@ function(vendrix_module name)
   add_library(vendrix_${name} STATIC ${sources})
   target_include_directories(vendrix_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vendrix_${name} PUBLIC ${ARG_DEPS})
+  if(VENDRIX_FAST_TEST_BUILD)
+    set_target_properties(vendrix_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 function(vendrix_tests name)
@@ -37,6 +44,13 @@ function(vendrix_tests name)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Test files share their heavy headers: parse them once per test executable.
+  if(VENDRIX_FAST_TEST_BUILD)
+    target_precompile_headers(${name}_tests PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <fmt/format.h>
+      <functional> <map> <memory> <optional> <string> <vector>)
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

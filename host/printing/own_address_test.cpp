@@ -9,15 +9,15 @@ namespace {
 constexpr const char* kHeader =
     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
-std::optional<Ipv4Address> address(const char* text) {
+std::optional<Ipv4Address> ipv4(const char* text) {
   return Ipv4Address::parse(text);
 }
 
 TEST(OwnAddressFromRoutes, TakesTheInterfaceOfTheBestDefaultRoute) {
   const std::vector<InterfaceAddress> interfaces = {
-      {"lo", *address("127.0.0.1")},
-      {"eth0", *address("10.20.30.40")},
-      {"wlan0", *address("172.16.5.9")},
+      {"lo", *ipv4("127.0.0.1")},
+      {"eth0", *ipv4("10.20.30.40")},
+      {"wlan0", *ipv4("172.16.5.9")},
   };
   struct Case {
     const char* name;
@@ -28,11 +28,11 @@ TEST(OwnAddressFromRoutes, TakesTheInterfaceOfTheBestDefaultRoute) {
       {"one default route",
        std::string(kHeader) + "eth0\t00000000\t011E140A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
                               "eth0\t001E140A\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
-       address("10.20.30.40")},
+       ipv4("10.20.30.40")},
       {"lowest metric wins",
        std::string(kHeader) + "wlan0\t00000000\t010510AC\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
                               "eth0\t00000000\t011E140A\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
-       address("10.20.30.40")},
+       ipv4("10.20.30.40")},
       {"route that is down",
        std::string(kHeader) + "eth0\t00000000\t011E140A\t0002\t0\t0\t0\t00000000\t0\t0\t0\n",
        std::nullopt},
@@ -59,17 +59,17 @@ TEST(LanScanOwnAddress, UnderTestsOnlyAnExplicitAddressIsScanned) {
     bool routeConsulted;
   };
   const Case cases[] = {
-      {"testing without address", {{"VENDRIX_TESTING", "1"}}, std::nullopt, false},
-      {"testing with address",
+      {"testing without ipv4", {{"VENDRIX_TESTING", "1"}}, std::nullopt, false},
+      {"testing with ipv4",
        {{"VENDRIX_TESTING", "1"}, {"VENDRIX_LAN_SCAN_ADDRESS", "127.0.0.77"}},
-       address("127.0.0.77"),
+       ipv4("127.0.0.77"),
        false},
-      {"demo with address",
+      {"demo with ipv4",
        {{"VENDRIX_LAN_SCAN_ADDRESS", "127.0.0.9"}},
-       address("127.0.0.9"),
+       ipv4("127.0.0.9"),
        false},
-      {"address not IPv4", {{"VENDRIX_LAN_SCAN_ADDRESS", "printer.local"}}, std::nullopt, false},
-      {"normal run", {}, address("127.0.0.200"), true},
+      {"ipv4 not IPv4", {{"VENDRIX_LAN_SCAN_ADDRESS", "printer.local"}}, std::nullopt, false},
+      {"normal run", {}, ipv4("127.0.0.200"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,7 +81,7 @@ TEST(LanScanOwnAddress, UnderTestsOnlyAnExplicitAddressIsScanned) {
     // Stands in for the real route: the test never reads the machine's network.
     auto route = [&] {
       consulted = true;
-      return address("127.0.0.200");
+      return ipv4("127.0.0.200");
     };
     ::testing::internal::CaptureStderr();
     auto own = lanScanOwnAddress(lookup, route);

@@ -31,7 +31,7 @@ private:
   std::string result_ = "(none)";
 };
 
-void routes(ui::RouteTable& table) {
+void modalRoutes(ui::RouteTable& table) {
   table.add("scan-test", [](const ui::RouteMatch&) { return std::make_unique<OpensScanner>(); });
 }
 
@@ -68,7 +68,7 @@ protected:
     return blank;
   }
 
-  ScreenHarness h{routes};
+  ScreenHarness h{modalRoutes};
   int transfers_ = 0;
 };
 
@@ -169,7 +169,7 @@ TEST_F(CameraScanner, ShowsWhyTheCameraDidNotStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    ScreenHarness local(routes);
+    ScreenHarness local(modalRoutes);
     local.view().scriptEffect("camera", {{"ok", false}, {"value", c.answer}});
     local.open("/scan-test");
     local.button("Scan with camera").click();

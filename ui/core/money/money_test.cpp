@@ -11,11 +11,11 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMoneyNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kMoneyInf = std::numeric_limits<double>::infinity();
 
 // The display texts put a no-break space (U+00A0, bytes C2 A0) after the symbol.
-std::string nbsp(std::string text) {
+std::string withNbsp(std::string text) {
   for (auto at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 2))
     text.replace(at, 1, "\xC2\xA0");
   return text;
@@ -37,7 +37,7 @@ TEST(ToCents, RoundsTheBinaryProductWithTiesToEven) {
       {19.99, 1999},  // product just below 1999
       {-19.99, -1999}, {2.675, 268},     {0, 0},
       {-0.0, 0},       {1234.5, 123450}, {90071992547409.91, 9007199254740991}, // 2^53 - 1 cents
-      {kNaN, 0},       {kInf, 0},        {-kInf, 0},
+      {kMoneyNaN, 0},       {kMoneyInf, 0},        {-kMoneyInf, 0},
       {1e17, 0}, // cents beyond 64 bits
       {-1e300, 0},
   };
@@ -147,7 +147,7 @@ TEST(FormatKES, ShowsDecimalsOnlyWhenThereAreCents) {
       {150, {.minimumFractionDigits = 3, .maximumFractionDigits = 1}, "Ksh 1.500"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(formatKES(c.cents, c.options), nbsp(c.text)) << "cents " << c.cents;
+    EXPECT_EQ(formatKES(c.cents, c.options), withNbsp(c.text)) << "cents " << c.cents;
 }
 
 TEST(FormatKES, TakesTheSymbolOfOtherCurrencies) {
@@ -168,38 +168,38 @@ TEST(FormatKES, TakesTheSymbolOfOtherCurrencies) {
       {"SHILLINGS", "SHILLINGS 1,234.50"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(formatKES(123450, {.currency = c.currency}), nbsp(c.text))
+    EXPECT_EQ(formatKES(123450, {.currency = c.currency}), withNbsp(c.text))
         << "currency \"" << c.currency << '"';
-  EXPECT_EQ(formatKES(-5, {.currency = "K1"}), nbsp("-K1 0.05"));
+  EXPECT_EQ(formatKES(-5, {.currency = "K1"}), withNbsp("-K1 0.05"));
 }
 
 TEST(FormatKES, TreatsComputedAndJsonValues) {
-  EXPECT_EQ(formatKES(150.0), nbsp("Ksh 1.50"));
-  EXPECT_EQ(formatKES(12.5), nbsp("Ksh 0.13")); // a fraction of a cent rounds half up
-  EXPECT_EQ(formatKES(-0.0), nbsp("Ksh 0"));
-  EXPECT_EQ(formatKES(kNaN), nbsp("Ksh 0"));
-  EXPECT_EQ(formatKES(kInf, {.showPositiveSign = true}), nbsp("Ksh 0"));
-  EXPECT_EQ(formatKES(12.5, {.showPositiveSign = true}), nbsp("+Ksh 0.13"));
+  EXPECT_EQ(formatKES(150.0), withNbsp("Ksh 1.50"));
+  EXPECT_EQ(formatKES(12.5), withNbsp("Ksh 0.13")); // a fraction of a cent rounds half up
+  EXPECT_EQ(formatKES(-0.0), withNbsp("Ksh 0"));
+  EXPECT_EQ(formatKES(kMoneyNaN), withNbsp("Ksh 0"));
+  EXPECT_EQ(formatKES(kMoneyInf, {.showPositiveSign = true}), withNbsp("Ksh 0"));
+  EXPECT_EQ(formatKES(12.5, {.showPositiveSign = true}), withNbsp("+Ksh 0.13"));
 
-  EXPECT_EQ(formatKES(json(123450)), nbsp("Ksh 1,234.50"));
-  EXPECT_EQ(formatKES(json(-250)), nbsp("-Ksh 2.50"));
-  EXPECT_EQ(formatKES(json(200.0)), nbsp("Ksh 2"));
-  EXPECT_EQ(formatKES(json(nullptr)), nbsp("Ksh 0"));
-  EXPECT_EQ(formatKES(json("1500")), nbsp("Ksh 0"));
-  EXPECT_EQ(formatKES(json(150), {.minimumFractionDigits = 2}), nbsp("Ksh 1.50"));
+  EXPECT_EQ(formatKES(json(123450)), withNbsp("Ksh 1,234.50"));
+  EXPECT_EQ(formatKES(json(-250)), withNbsp("-Ksh 2.50"));
+  EXPECT_EQ(formatKES(json(200.0)), withNbsp("Ksh 2"));
+  EXPECT_EQ(formatKES(json(nullptr)), withNbsp("Ksh 0"));
+  EXPECT_EQ(formatKES(json("1500")), withNbsp("Ksh 0"));
+  EXPECT_EQ(formatKES(json(150), {.minimumFractionDigits = 2}), withNbsp("Ksh 1.50"));
   const json record = {{"amount_cents", 9900}, {"currency", "USD"}};
   EXPECT_EQ(formatKES(record["amount_cents"], {.currency = record["currency"]}), "US$99");
 }
 
 TEST(FormatPrice, FormatsDecimalUnitsThroughCents) {
-  EXPECT_EQ(formatPrice(1234.5), nbsp("Ksh 1,234.50"));
-  EXPECT_EQ(formatPrice(1500), nbsp("Ksh 1,500"));
-  EXPECT_EQ(formatPrice(1.005), nbsp("Ksh 1")); // toCents gives 100
+  EXPECT_EQ(formatPrice(1234.5), withNbsp("Ksh 1,234.50"));
+  EXPECT_EQ(formatPrice(1500), withNbsp("Ksh 1,500"));
+  EXPECT_EQ(formatPrice(1.005), withNbsp("Ksh 1")); // toCents gives 100
   EXPECT_EQ(formatPrice(19.99, "USD"), "US$19.99");
-  EXPECT_EQ(formatPrice(kNaN), nbsp("Ksh 0"));
-  EXPECT_EQ(formatPrice(json(350.25)), nbsp("Ksh 350.25"));
-  EXPECT_EQ(formatPrice(json(nullptr)), nbsp("Ksh 0"));
-  EXPECT_EQ(formatPrice(json("350")), nbsp("Ksh 0"));
+  EXPECT_EQ(formatPrice(kMoneyNaN), withNbsp("Ksh 0"));
+  EXPECT_EQ(formatPrice(json(350.25)), withNbsp("Ksh 350.25"));
+  EXPECT_EQ(formatPrice(json(nullptr)), withNbsp("Ksh 0"));
+  EXPECT_EQ(formatPrice(json("350")), withNbsp("Ksh 0"));
 }
 
 TEST(IsCents, AcceptsOnlyFiniteWholeNumbers) {
@@ -217,8 +217,8 @@ TEST(IsCents, AcceptsOnlyFiniteWholeNumbers) {
       {"12", false},
       {nullptr, false},
       {true, false},
-      {kNaN, false},
-      {kInf, false},
+      {kMoneyNaN, false},
+      {kMoneyInf, false},
       {json::array({12}), false},
   };
   for (const auto& c : cases)
@@ -233,7 +233,7 @@ TEST(SumCents, AddsTheFiniteNumbersOnly) {
   const Case cases[] = {
       {json::array({100, nullptr, 250}), 350},
       {json::array(), 0},
-      {json::array({"100", true, kNaN, kInf, json::object()}), 0},
+      {json::array({"100", true, kMoneyNaN, kMoneyInf, json::object()}), 0},
       {json::array({-100, 250}), 150},
       {json::array({12.5, 13.5}), 26}, // fractional entries go to the nearest even cent
       {json::array({std::numeric_limits<Cents>::max(), 1}), std::numeric_limits<Cents>::max()},

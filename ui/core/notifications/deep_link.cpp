@@ -2,6 +2,7 @@
 
 #include "ui/runtime/context.h"
 #include "ui/runtime/route_table.h"
+#include "ui/runtime/record_text.h"
 
 #include <cctype>
 
@@ -13,18 +14,7 @@ struct KnownRoutes {
   const ui::RouteTable* table = nullptr;
 };
 
-std::string textOf(const nlohmann::json& item, const char* key) {
-  if (!item.is_object()) return {};
-  auto it = item.find(key);
-  return it != item.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
-std::string trimmed(std::string_view s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(b, e - b + 1));
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ui/core/notifications/notification_preferences.h"
 #include "ui/core/notifications/notification_preferences_store.h"
 #include "ui/core/notifications/time_zones.h"
+#include "ui/runtime/record_text.h"
 
 #include <map>
 #include <vector>
@@ -15,11 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const json& o, const char* key) {
-  if (!o.is_object()) return {};
-  auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 json quietHoursOf(const json& prefs) {
   json q = emptyQuietHours();

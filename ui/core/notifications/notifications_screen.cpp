@@ -5,6 +5,7 @@
 #include "ui/core/notifications/notification_time.h"
 #include "ui/core/notifications/notifications_store.h"
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <array>
@@ -17,11 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const json& item, const char* key) {
-  if (!item.is_object()) return {};
-  auto it = item.find(key);
-  return it != item.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 bool hasText(const json& item, const char* key) {
   return !textOf(item, key).empty();
@@ -33,12 +29,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 bool isPaymentType(const std::string& type) {
   return type == "payout" || type == "payout_sent" || type == "card_settled" || type == "c2b";
@@ -93,7 +83,7 @@ bool passesInboxFilter(const json& item, InboxFilter filter, const std::string& 
     if (!isProductItem(item)) return false;
     break;
   }
-  const std::string q = lower(trim(query));
+  const std::string q = lower(trimmed(query));
   if (q.empty()) return true;
   return lower(textOf(item, "title")).find(q) != std::string::npos ||
          lower(textOf(item, "body")).find(q) != std::string::npos;
@@ -111,7 +101,7 @@ void NotificationsScreen::open(const json& item) {
     std::vector<std::string> ids{textOf(item, "_id")};
     spawn(store.markRead(std::move(ids)));
   }
-  const std::string action = trim(textOf(item, "action_url"));
+  const std::string action = trimmed(textOf(item, "action_url"));
   // Only a route of this app is followed; the address comes from the backend.
   if (!action.empty() && isInternalRoute(action)) ui::App::current().router().push(action);
 }
@@ -144,7 +134,7 @@ Node NotificationsScreen::emptyState() const {
   if (s.items.empty()) {
     title = "No notifications yet";
     text = "Order updates and payment activity will appear here as they happen.";
-  } else if (filter_ == InboxFilter::Unread && trim(query_).empty()) {
+  } else if (filter_ == InboxFilter::Unread && trimmed(query_).empty()) {
     title = "You’re all caught up";
     text = "There are no unread notifications right now.";
   }

@@ -3,6 +3,7 @@
 #include "ui/core/api/api_error.h"
 #include "ui/core/api/notifications_api.h"
 #include "ui/runtime/loop.h"
+#include "ui/runtime/record_text.h"
 
 #include <ctime>
 #include <fmt/format.h>
@@ -21,10 +22,6 @@ json pageBefore(const std::string& createdAt) {
   return json{{"limit", kNotificationsPageSize}, {"before", createdAt}};
 }
 
-std::string textOf(const json& item, const char* key) {
-  auto it = item.find(key);
-  return it != item.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 std::string failureText(const std::exception& e, const char* fallback) {
   std::string text = api::errorMessage(e, fallback);

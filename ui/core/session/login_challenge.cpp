@@ -1,14 +1,11 @@
 #include "ui/core/session/login_challenge.h"
 
 #include "ui/core/money/intl.h"
+#include "ui/runtime/record_text.h"
 
 namespace vx::session {
 namespace {
 
-std::string textOf(const nlohmann::json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "ui/core/notifications/deep_link.h"
 #include "ui/core/shell/tools.h"
 #include "ui/runtime/route_table.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,12 +26,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 std::string textOf(const json& o, const char* key) {
   if (!o.is_object()) return {};
@@ -42,7 +37,7 @@ std::string textOf(const json& o, const char* key) {
 }
 
 std::string joinName(const json& o) {
-  return trim(textOf(o, "first_name") + " " + textOf(o, "last_name"));
+  return trimmed(textOf(o, "first_name") + " " + textOf(o, "last_name"));
 }
 
 std::string joined(const std::string& a, const std::string& b) {
@@ -123,7 +118,7 @@ const std::vector<PaletteDestination>& paletteDestinations() {
 }
 
 std::vector<const PaletteDestination*> filterDestinations(const std::string& query) {
-  const std::string q = lower(trim(query));
+  const std::string q = lower(trimmed(query));
   std::vector<const PaletteDestination*> out;
   for (const auto& d : paletteDestinations()) {
     bool keep = q.empty() || lower(d.title).find(q) != std::string::npos ||
@@ -150,7 +145,7 @@ std::vector<PaletteResult> productResults(const json& body) {
 }
 
 std::vector<PaletteResult> orderResults(const json& body, const std::string& query) {
-  const std::string q = lower(trim(query));
+  const std::string q = lower(trimmed(query));
   std::vector<PaletteResult> out;
   for (const auto& o : api::listFrom(body, "orders")) {
     if (out.size() == 5) break;
@@ -206,7 +201,7 @@ void CommandPalette::setQuery(std::string query) {
   selected_ = 0;
   ++generation_;
   running_ = 0;
-  const std::string q = trim(query_);
+  const std::string q = trimmed(query_);
   if (q.size() < 2) {
     products_.clear();
     orders_.clear();
@@ -303,7 +298,7 @@ Node CommandPalette::render() {
                onClick([this, target = r.target] { choose(target); })));
   }
   flush();
-  const std::string q = trim(query_);
+  const std::string q = trimmed(query_);
   if (all.empty() && q.size() >= 2 && running_ == 0) {
     list.append(p(cls("palette-empty"), "Nothing matches “" + q + "”"));
   }

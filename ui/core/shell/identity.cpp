@@ -1,6 +1,7 @@
 #include "ui/core/shell/identity.h"
 
 #include "ui/core/session/auth_store.h"
+#include "ui/runtime/record_text.h"
 
 #include <cctype>
 
@@ -10,23 +11,12 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const json& o, const char* key) {
-  if (!o.is_object()) return {};
-  auto it = o.find(key);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 // The first character, upper-cased when it is a plain letter (a whole UTF-8 sequence
 // otherwise).
 std::string initialOf(const std::string& text) {
-  std::string t = trim(text);
+  std::string t = trimmed(text);
   if (t.empty()) return {};
   unsigned char c = static_cast<unsigned char>(t[0]);
   if (c < 0x80) return std::string(1, static_cast<char>(std::toupper(c)));
@@ -48,8 +38,8 @@ std::string imageOf(const json& o, const char* key) {
 
 Identity identityOf(const json& seller, const json& staff) {
   Identity id;
-  const std::string ownerFirst = trim(textOf(seller, "first_name"));
-  const std::string storeName = trim(textOf(seller, "store_name"));
+  const std::string ownerFirst = trimmed(textOf(seller, "first_name"));
+  const std::string storeName = trimmed(textOf(seller, "store_name"));
   id.storeName = !storeName.empty()    ? storeName
                  : !ownerFirst.empty() ? ownerFirst + "'s Store"
                                        : std::string("My Store");
@@ -59,8 +49,8 @@ Identity identityOf(const json& seller, const json& staff) {
   id.logoUrl = imageOf(seller, "logo");
 
   const json& person = staff.is_object() ? staff : seller;
-  const std::string first = trim(textOf(person, "first_name"));
-  id.personName = trim(first + " " + trim(textOf(person, "last_name")));
+  const std::string first = trimmed(textOf(person, "first_name"));
+  id.personName = trimmed(first + " " + trimmed(textOf(person, "last_name")));
   id.personInitial = initialOf(first);
   if (id.personInitial.empty()) id.personInitial = "U";
   id.email = textOf(person, "email");

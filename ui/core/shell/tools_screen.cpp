@@ -2,6 +2,7 @@
 
 #include "ui/core/shell/pinned_tools_store.h"
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 
 #include <cctype>
 
@@ -17,12 +18,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 bool hasText(const std::string& hay, const std::string& needle) {
   return lower(hay).find(needle) != std::string::npos;
@@ -31,7 +26,7 @@ bool hasText(const std::string& hay, const std::string& needle) {
 } // namespace
 
 std::vector<const Tool*> filterTools(const std::string& query, const std::string& category) {
-  const std::string q = lower(trim(query));
+  const std::string q = lower(trimmed(query));
   std::vector<const Tool*> out;
   for (const auto& t : TOOLS()) {
     if (!category.empty() && t.category != category) continue;

@@ -2,6 +2,7 @@
 
 #include "ui/core/sync/sync_tables.h"
 #include "ui/core/sync/sync_time.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,12 +20,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string::npos) return "";
-  auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return s.substr(b, e - b + 1);
-}
 
 std::int64_t sortTime(const json& row) {
   std::string at = textOf(row, "created_at");

@@ -4,6 +4,7 @@
 #include "ui/core/sync/ids.h"
 #include "ui/core/sync/outbox.h"
 #include "ui/core/sync/sync_time.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <array>
@@ -65,12 +66,6 @@ void saveEditOffline(const std::string& table, const std::string& id, const json
   outbox().enqueueUpsert(table, std::move(row));
 }
 
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string::npos) return "";
-  auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return s.substr(b, e - b + 1);
-}
 
 } // namespace
 

@@ -13,13 +13,13 @@ using escpos_test::Expect;
 using nlohmann::json;
 
 // 2025-12-15T11:03:09Z: 14:03 in Nairobi.
-constexpr money::EpochMillis kMonday = 1765796589000;
+constexpr money::EpochMillis kGoldenMonday = 1765796589000;
 
 const std::string kRule32(32, '-');
 const std::string kRule48(48, '-');
 
 EscposBytes encode(const json& sale, const json& store, const ReceiptOptions& options) {
-  return encodeReceipt(receiptOrderFromJson(sale), receiptStoreFromJson(store), options, kMonday);
+  return encodeReceipt(receiptOrderFromJson(sale), receiptStoreFromJson(store), options, kGoldenMonday);
 }
 
 // Compares as readable listings first, so that a failure shows which line differs.

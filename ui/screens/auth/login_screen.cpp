@@ -6,6 +6,7 @@
 #include "ui/runtime/app.h"
 #include "ui/screens/auth/auth_ui.h"
 #include "ui/screens/auth/auth_validation.h"
+#include "ui/runtime/record_text.h"
 
 namespace vx::screens::auth {
 
@@ -17,11 +18,6 @@ namespace {
 constexpr std::string_view kExpired =
     "This login attempt has expired. Go back and enter your password again.";
 
-std::string textOf(const json& record, const char* key) {
-  if (!record.is_object()) return {};
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 ui::Millis wallNow() {
   return ui::Loop::current()->clock().wallNow();

@@ -11,6 +11,7 @@
 #include "ui/screens/auth/auth_validation.h"
 #include "ui/screens/auth/countries.h"
 #include "ui/screens/auth/registration_choices.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,11 +72,6 @@ api::Registration registrationOf(const std::string& firstName, const std::string
   return r;
 }
 
-std::string textOf(const json& record, const char* key) {
-  if (!record.is_object()) return {};
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 Node choiceCard(const Choice& c, bool chosen, bool multiple, std::function<void()> onPick) {
   return button(

@@ -7,6 +7,7 @@
 #include "ui/runtime/app.h"
 #include "ui/screens/auth/auth_ui.h"
 #include "ui/screens/auth/auth_validation.h"
+#include "ui/runtime/record_text.h"
 
 namespace vx::screens::invite {
 
@@ -19,11 +20,6 @@ namespace {
 constexpr int kResendSeconds = 60;
 constexpr ui::Millis kRedirectDelayMs = 1500;
 
-std::string textOf(const json& record, const char* key) {
-  if (!record.is_object()) return {};
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 json fieldOf(const json& record, const char* key) {
   return record.is_object() && record.contains(key) ? record[key] : json();
