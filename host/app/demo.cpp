@@ -20,12 +20,10 @@ void printLine(const std::string& line) {
 
 } // namespace
 
-std::unique_ptr<sandbox::Sandbox> startDemoBackend() {
+std::unique_ptr<sandbox::Sandbox> startDemoBackend(std::string& error) {
   auto dir = storage::dataDirectory();
-  std::string error;
   if (!storage::ensurePrivateDirectory(dir, error)) {
-    std::fprintf(stderr, "vendrix: the demo shop cannot keep its data in %s: %s\n",
-                 dir.string().c_str(), error.c_str());
+    error = "the demo shop cannot keep its data in " + dir.string() + ": " + error;
     return nullptr;
   }
   sandbox::SandboxOptions options;
@@ -34,7 +32,7 @@ std::unique_ptr<sandbox::Sandbox> startDemoBackend() {
   options.log = printLine;
   auto shop = std::make_unique<sandbox::Sandbox>(std::move(options));
   if (!shop->start(0)) {
-    std::fprintf(stderr, "vendrix: the demo shop did not start: %s\n", shop->error().c_str());
+    error = "the demo shop did not start: " + shop->error();
     return nullptr;
   }
   ::setenv("VENDRIX_API_URL", shop->url().c_str(), 1);

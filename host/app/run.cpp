@@ -1,14 +1,13 @@
 #include "host/app/run.h"
 
 #include "host/app/command_line.h"
-#include "host/app/demo.h"
 #include "host/app/host_dispatcher.h"
+#include "host/app/profile_start.h"
 #ifdef VENDRIX_HAVE_DESKTOP
 #include "host/app/desktop.h"
 #include "host/platform/gtk/gtk_shell.h"
 #endif
 #include "host/serve/http_view.h"
-#include "sandbox/sandbox.h"
 #include "ui/app/interface.h"
 #include "ui/runtime/log.h"
 
@@ -69,6 +68,14 @@ private:
 int serve(const CommandLine& line) {
   ui::Loop loop;
   StopOnSignal stop(loop);
+  // One Vendrix per profile; the demo shop only once this run has the profile. After the
+  // signals are blocked, so that none of the shop's threads takes a SIGINT meant for the loop.
+  std::string error;
+  auto profile = takeProfile(line.demo, error);
+  if (!profile) {
+    std::fprintf(stderr, "vendrix: %s\n", error.c_str());
+    return 1;
+  }
   HttpView::Options options;
   options.port = line.port.value_or(0);
   if (std::getenv("VENDRIX_TESTING")) {
@@ -101,9 +108,8 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "vendrix: %s\n", line.error.c_str());
     return 2;
   }
-  // --demo: the sandbox shop, started before the interface so that the interface talks to it.
-  std::unique_ptr<sandbox::Sandbox> demo = line.demo ? startDemoBackend() : nullptr;
-  if (line.demo && !demo) return 1;
+  // The profile (and, for --demo, the sandbox shop) is taken by whichever mode runs, once it
+  // knows it runs: a desktop launch that hands over to a running window starts nothing.
   if (!line.serve) {
 #ifdef VENDRIX_HAVE_DESKTOP
     if (platform::gtk::displayAvailable()) return runDesktop(line);

@@ -1,5 +1,8 @@
 #include "host/platform/desktop_host.h"
 
+#include <atomic>
+#include <memory>
+
 namespace vx::platform {
 
 void show_main_window(Shell& shell) {
@@ -37,10 +40,46 @@ void DesktopHost::onTrayMenu(const std::string& itemId) {
   if (itemId == kTrayOpenId) {
     show_main_window(shell_);
   } else if (itemId == kTrayQuitId) {
-    shell_.quit(0);
+    quitWhenConfirmed();
   } else if (itemId == kTrayAutostartId) {
     toggleStartAtLogin();
   }
+}
+
+namespace {
+
+// Calls the host back once with the confirmation's answer; dropped unanswered, it says yes.
+class QuitAnswer {
+public:
+  explicit QuitAnswer(std::function<void(bool)> deliver) : deliver_(std::move(deliver)) {}
+  ~QuitAnswer() { give(true); }
+  void give(bool quit) {
+    if (!given_.exchange(true)) deliver_(quit);
+  }
+
+private:
+  std::function<void(bool)> deliver_;
+  std::atomic<bool> given_ = false;
+};
+
+} // namespace
+
+void DesktopHost::quitWhenConfirmed() {
+  if (!confirmQuit_) {
+    shell_.quit(0);
+    return;
+  }
+  if (askingToQuit_) return;
+  askingToQuit_ = true;
+  Shell* shell = &shell_;
+  auto answer = std::make_shared<QuitAnswer>([this, shell](bool quit) {
+    // Back on the shell's thread, where the flag lives.
+    shell->post([this, shell, quit] {
+      askingToQuit_ = false;
+      if (quit) shell->quit(0);
+    });
+  });
+  confirmQuit_([answer](bool quit) { answer->give(quit); });
 }
 
 void DesktopHost::toggleStartAtLogin() {

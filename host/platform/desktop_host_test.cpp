@@ -172,5 +172,43 @@ TEST(DesktopHost, MenuItemsAndASecondLaunch) {
   EXPECT_EQ(shell.log, (Log{"quit 0"}));
 }
 
+TEST(DesktopHost, QuitWaitsForTheConfirmationAndQuitsOnlyOnYes) {
+  FakeShell shell;
+  DesktopHost host(shell, false);
+  std::vector<std::function<void(bool)>> asked;
+  host.setQuitConfirmation([&](std::function<void(bool)> answer) { asked.push_back(answer); });
+
+  host.onTrayMenu("quit");
+  ASSERT_EQ(asked.size(), 1u);
+  host.onTrayMenu("quit"); // while the question is open
+  EXPECT_EQ(asked.size(), 1u) << "asked twice";
+  EXPECT_FALSE(shell.quitCode);
+
+  asked[0](false); // "Keep editing"
+  shell.runPosted();
+  EXPECT_FALSE(shell.quitCode);
+  asked.clear();
+
+  host.onTrayMenu("quit"); // a new question once the last was answered
+  ASSERT_EQ(asked.size(), 1u);
+  asked[0](true);
+  EXPECT_FALSE(shell.quitCode) << "the answer is handled on the shell's thread";
+  shell.runPosted();
+  EXPECT_EQ(shell.quitCode, 0);
+  asked[0](false); // a late second answer changes nothing
+  shell.runPosted();
+  EXPECT_EQ(shell.log, (Log{"quit 0"}));
+}
+
+TEST(DesktopHost, AConfirmationThatCanNoLongerAnswerLetsTheQuitGoAhead) {
+  // The interface stopped: its pending question is dropped without an answer.
+  FakeShell shell;
+  DesktopHost host(shell, false);
+  host.setQuitConfirmation([](std::function<void(bool)>) {});
+  host.onTrayMenu("quit");
+  shell.runPosted();
+  EXPECT_EQ(shell.quitCode, 0);
+}
+
 } // namespace
 } // namespace vx::platform

@@ -82,8 +82,10 @@ public:
     std::function<void(const std::string& label, WindowEvent event)> windowEvent;
     std::function<void(const std::string& itemId)> trayMenu;
     std::function<void(const TrayIconEvent& event)> trayIcon;
-    // The primary instance, before its windows exist (start the interface here).
-    std::function<void()> primaryStarting;
+    // The primary instance, before its windows exist (take the profile and start the interface
+    // here). Returns an error text to end the start-up before any window is made, or an empty
+    // string.
+    std::function<std::string()> primaryStarting;
     // Another launch handed over to this running instance.
     std::function<void()> launchedAgain;
   };

@@ -371,3 +371,56 @@ describe("page events and effects", () => {
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "Ksh 1,234.50");
   });
 });
+
+describe("leaving the page", () => {
+  async function showMarkup(page, markup) {
+    await page.evaluate((m) => {
+      window.fake.state.markup = m;
+      window.fake.invalidate();
+    }, markup);
+    await page.waitForFunction((m) => document.getElementById("holder").innerHTML === m &&
+      window.fake.idle(), markup, WAIT);
+  }
+
+  // Reloads as a person would (the page asks only once it has been interacted with) and
+  // answers a question with `answer`: the questions raised, and whether the document is the
+  // same afterwards (a reload that went ahead makes a new one).
+  async function reload(page, answer, byInterface = false) {
+    const asked = [];
+    const onDialog = (dialog) => {
+      asked.push(dialog.type());
+      (answer === "stay" ? dialog.dismiss() : dialog.accept()).catch(() => {});
+    };
+    page.on("dialog", onDialog);
+    await page.evaluate(() => { window.__sameDocument = true; });
+    await page.click("#holder");
+    const loaded = answer === "stay" ? null : page.waitForEvent("load", WAIT);
+    const question = answer === "stay" ? page.waitForEvent("dialog", WAIT) : null;
+    // From a task of its own, so that the evaluation has returned before the page goes.
+    await page.evaluate((own) => {
+      setTimeout(() => (own ? window.fake.deliver({ t: "reload" }) : location.reload()));
+    }, byInterface);
+    if (question) await question;
+    if (loaded) await loaded;
+    page.off("dialog", onDialog);
+    await page.waitForFunction(() => window.fake && window.fake.idle(), null, WAIT);
+    const same = await page.evaluate(() => window.__sameDocument === true);
+    return { asked, same };
+  }
+
+  test("a dirty form asks before the page goes; a clean one and the interface's reload do not",
+    async (t) => {
+      const { page } = await open(t, "markup");
+      const dirty = '<div class="app-frame" data-confirm-unload="">Editing a product</div>';
+      await showMarkup(page, dirty);
+      assert.deepEqual(await reload(page, "stay"), { asked: ["beforeunload"], same: true });
+      assert.deepEqual(await reload(page, "leave"), { asked: ["beforeunload"], same: false });
+
+      await showMarkup(page, '<div class="app-frame">Saved</div>');
+      assert.deepEqual(await reload(page, "leave"), { asked: [], same: false });
+
+      // The interface's own reload (its state is its own, nothing is lost): nothing asked.
+      await showMarkup(page, dirty);
+      assert.deepEqual(await reload(page, "leave", true), { asked: [], same: false });
+    });
+});

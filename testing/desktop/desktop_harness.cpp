@@ -395,4 +395,56 @@ std::vector<std::pair<double, double>> pdfPageSizes(const fs::path& pdf) {
   return pages;
 }
 
+std::optional<std::string> programOutput(const std::vector<std::string>& args) {
+  if (args.empty()) return std::nullopt;
+  auto program = findProgram(args[0]);
+  if (!program) return std::nullopt;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  std::vector<std::string> argvText = args;
+  argvText[0] = *program;
+  auto argv = pointers(argvText);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    return std::nullopt;
+  }
+  std::string out;
+  char chunk[8192];
+  ssize_t n;
+  while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) out.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  auto status = waitChild(pid, kDeadline);
+  if (!status || *status != 0) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<PdfPage>> readPdf(const fs::path& pdf) {
+  // "Page    1 size: 595.276 x 841.89 pts (A4)" for each page asked for.
+  auto info = programOutput({"pdfinfo", "-f", "1", "-l", "1000", pdf.string()});
+  if (!info) return std::nullopt;
+  static const std::regex size(R"(Page\s+\d+\s+size:\s+([\d.]+)\s+x\s+([\d.]+)\s+pts)");
+  std::vector<PdfPage> pages;
+  for (auto it = std::sregex_iterator(info->begin(), info->end(), size);
+       it != std::sregex_iterator(); ++it) {
+    pages.push_back({std::stod((*it)[1]), std::stod((*it)[2]), ""});
+  }
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    auto text = programOutput({"pdftotext", "-f", n, "-l", n, "-layout", pdf.string(), "-"});
+    if (!text) return std::nullopt;
+    pages[i].text = *text;
+  }
+  return pages;
+}
+
 } // namespace vx::testing::desktop

@@ -127,4 +127,16 @@ std::optional<Screenshot> takeScreenshot(const std::string& display,
 // A PDF's pages as (width, height) in points, read from their MediaBox entries.
 std::vector<std::pair<double, double>> pdfPageSizes(const std::filesystem::path& pdf);
 
+// What a program (found on PATH) wrote on standard output, when it ran and ended with 0.
+std::optional<std::string> programOutput(const std::vector<std::string>& args);
+
+// A PDF as poppler's tools read it: each page's size in points and its text. Nothing when
+// pdfinfo or pdftotext is missing or refuses the file.
+struct PdfPage {
+  double width = 0;
+  double height = 0;
+  std::string text;
+};
+std::optional<std::vector<PdfPage>> readPdf(const std::filesystem::path& pdf);
+
 } // namespace vx::testing::desktop

@@ -1,7 +1,5 @@
 // The real `vendrix` window under a private X server and session bus.
-#include "testing/desktop/desktop_harness.h"
-#include "testing/desktop/fake_tray_host.h"
-#include "testing/desktop/x11_windows.h"
+#include "testing/desktop/desktop_fixture.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -18,78 +16,6 @@ namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-class DesktopTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string whyNot;
-    x_ = XServer::start(whyNot);
-    if (!x_) GTEST_SKIP() << "no desktop tests: " << whyNot;
-    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
-        << "run under dbus-run-session, so that the bus is the test's own";
-    windows_ = std::make_unique<X11Windows>(x_->display());
-    ASSERT_TRUE(windows_->connected());
-  }
-
-  std::unique_ptr<VendrixProcess>
-  launch(std::vector<std::string> args = {},
-         std::vector<std::pair<std::string, std::string>> env = {}) {
-    VendrixProcess::Options options;
-    options.args = std::move(args);
-    options.env = std::move(env);
-    return std::make_unique<VendrixProcess>(profile_, x_->display(), std::move(options));
-  }
-
-  // Set up, the page loaded and rendered by the interface (the root's markup is in #app).
-  ::testing::AssertionResult started(VendrixProcess& app) {
-    if (!app.probe().waitEvent("setup")) return failure(app, "setup did not finish");
-    if (!app.probe().waitEvent("loaded")) return failure(app, "the page did not load");
-    return ::testing::AssertionSuccess();
-  }
-
-  ::testing::AssertionResult failure(VendrixProcess& app, const std::string& what) {
-    return ::testing::AssertionFailure() << what << "\n--- vendrix said:\n" << app.output();
-  }
-
-  // Waits until the page shows `text` in the element.
-  bool shows(VendrixProcess& app, const std::string& selector, const std::string& text) {
-    std::string body = "const el = document.querySelector(" + json(selector).dump() +
-                       "); return el ? el.textContent : null;";
-    return waitUntil([&] {
-      auto value = app.probe().eval(body, 5s);
-      return value && value->is_string() && value->get<std::string>() == text;
-    });
-  }
-
-  // Types as the page reports typing (the field's value and its input event), once the
-  // interface has rendered the field.
-  bool type(VendrixProcess& app, const std::string& selector, const std::string& text) {
-    std::string body = "const el = document.querySelector(" + json(selector).dump() +
-                       "); if (!el) return false; el.focus(); el.value = " + json(text).dump() +
-                       "; el.dispatchEvent(new Event('input', {bubbles: true})); return true;";
-    return waitUntil([&] {
-      auto value = app.probe().eval(body, 5s);
-      return value && value->is_boolean() && value->get<bool>();
-    });
-  }
-
-  unsigned long mainWindow(VendrixProcess& app) {
-    unsigned long window = 0;
-    waitUntil([&] { return (window = windows_->mainWindowOf(app.pid())) != 0; });
-    return window;
-  }
-
-  bool trayShown(VendrixProcess& app) {
-    return waitUntil([&] {
-      auto reply = app.probe().call("window", {}, 5s);
-      return reply && reply->value("tray", false);
-    });
-  }
-
-  std::unique_ptr<XServer> x_;
-  std::unique_ptr<X11Windows> windows_;
-  TestProfile profile_;
-};
 
 TEST_F(DesktopTest, TheWindowShowsTheInterface) {
   auto app = launch({}, {{"VENDRIX_TEST_START_PATH", "/no-such-page"}});
@@ -301,7 +227,7 @@ TEST_F(DesktopTest, ADownloadIsWrittenWhereChosenAndACancelIsReported) {
   };
   auto saved = save();
   ASSERT_TRUE(saved) << app->output();
-  EXPECT_EQ((*saved)["value"], "saved");
+  EXPECT_EQ((*saved)["value"], "saved") << app->output();
   std::ifstream in(chosen, std::ios::binary);
   std::stringstream written;
   written << in.rdbuf();
@@ -425,7 +351,7 @@ TEST_F(DesktopTest, DocumentsPrintOnThePaperOfTheirKind) {
     auto printed =
         app->probe().call("effect", {{"kind", "print"}, {"paper", c.paper}, {"html", receipt}});
     ASSERT_TRUE(printed) << app->output();
-    EXPECT_EQ((*printed)["value"], true) << c.paper;
+    EXPECT_EQ((*printed)["value"], true) << c.paper << "\n" << app->output();
     auto pages = pdfPageSizes(pdf);
     ASSERT_FALSE(pages.empty()) << c.paper;
     EXPECT_NEAR(pages[0].first, c.width, 1.5) << c.paper;

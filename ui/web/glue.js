@@ -97,7 +97,7 @@
     }
     if (message.t === "render") render(message);
     else if (message.t === "effect") runEffect(message);
-    else if (message.t === "reload") location.reload();
+    else if (message.t === "reload") reloadForInterface();
     else reportError(`unknown view message type ${message.t}`);
   }
 
@@ -537,6 +537,20 @@
     if (now === front) return;
     front = now;
     send({ t: "visibility", front });
+  });
+
+  // Leaving or reloading the page while a form has unsaved changes asks first: the shell's frame
+  // carries data-confirm-unload for as long as a form is dirty. A reload the interface asked for
+  // itself does not ask.
+  let interfaceReload = false;
+  function reloadForInterface() {
+    interfaceReload = true;
+    location.reload();
+  }
+  window.addEventListener("beforeunload", (event) => {
+    if (interfaceReload || !app.querySelector("[data-confirm-unload]")) return;
+    event.preventDefault();
+    event.returnValue = "";  // engines that ask only when it is set
   });
 
   let lastPointer = -Infinity;

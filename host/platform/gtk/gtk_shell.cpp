@@ -272,9 +272,12 @@ private:
       return;
     }
     shell->activated_ = true;
-    if (shell->handlers_.primaryStarting) shell->handlers_.primaryStarting();
-    shell->createMainWindow();
-    std::string error = shell->handlers_.setup ? shell->handlers_.setup() : std::string();
+    std::string error =
+        shell->handlers_.primaryStarting ? shell->handlers_.primaryStarting() : std::string();
+    if (error.empty()) {
+      shell->createMainWindow();
+      error = shell->handlers_.setup ? shell->handlers_.setup() : std::string();
+    }
     if (!error.empty()) {
       std::fprintf(stderr, "vendrix: could not start: %s\n", error.c_str());
       shell->exitCode_ = 1;
@@ -402,7 +405,8 @@ private:
              {"visible", visible},
              {"active", active},
              {"iconified", iconified_},
-             {"tray", trayAvailable()}});
+             {"tray", trayAvailable()},
+             {"camera", web_ && web_->cameraCapturing()}});
     });
   }
 

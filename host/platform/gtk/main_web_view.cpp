@@ -190,6 +190,10 @@ void MainWebView::setCameraAllowed(bool allowed) {
     webkit_web_view_set_camera_capture_state(view_, WEBKIT_MEDIA_CAPTURE_STATE_NONE);
 }
 
+bool MainWebView::cameraCapturing() const {
+  return webkit_web_view_get_camera_capture_state(view_) != WEBKIT_MEDIA_CAPTURE_STATE_NONE;
+}
+
 bool MainWebView::fromAppPage() const {
   const char* uri = webkit_web_view_get_uri(view_);
   return uri && mayLoadInWebView(uri, origins_);

@@ -40,6 +40,8 @@ public:
   void deliver(const std::string& message);
   // Camera access for the page (the scanner is open); withdrawing it ends the capture.
   void setCameraAllowed(bool allowed);
+  // Whether the page is capturing from the camera now (active or muted).
+  bool cameraCapturing() const;
   // Runs a function body in the page and answers with its (awaited) result as JSON.
   void evaluate(const std::string& body,
                 std::function<void(bool ok, nlohmann::json value, std::string error)> done);
