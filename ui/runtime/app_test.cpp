@@ -391,3 +391,40 @@ TEST(App, AFocusFromAResumedTaskGoesAfterTheRenderThatMadeItsElement) {
 
 } // namespace
 } // namespace vx::ui
+
+namespace vx::ui {
+namespace {
+
+// A dialog whose own task waits on a dialog it opened, still open when the interface closes.
+class OuterSheet final : public Sheet<bool> {
+ public:
+  Node render() override { return p("Outer"); }
+  void start() {
+    spawn([]() -> Task<void> { co_await App::current().dialogs().alert("Inner", "Still open"); }());
+  }
+};
+
+TEST(App, ClosingTheInterfaceWithNestedDialogsOpenIsClean) {
+  ScreenHarness h([](RouteTable& routes) {
+    routes.add("index", [](const RouteMatch&) {
+      struct S final : Screen {
+        Node render() override { return p("Home"); }
+      };
+      return std::make_unique<S>();
+    });
+  });
+  h.open("/");
+  h.app().spawn([]() -> Task<void> {
+    auto sheet = std::make_unique<OuterSheet>();
+    OuterSheet* raw = sheet.get();
+    auto answer = App::current().dialogs().open<bool>(std::move(sheet));
+    raw->start();
+    co_await answer;
+  }());
+  h.idle();
+  EXPECT_TRUE(h.sees("Still open"));
+  // The harness tears the app down with both dialogs open: ASan watches.
+}
+
+}  // namespace
+}  // namespace vx::ui

@@ -47,7 +47,13 @@ private:
 } // namespace
 
 DialogHost::~DialogHost() {
+  // Destroying a dialog destroys its tasks; one waiting on a dialog it opened asks this host to
+  // remove that one. The host is going away with all of them: those requests change nothing.
+  dying_ = true;
+  alive_.reset();
+  auto dialogs = std::move(stack_);
   stack_.clear();
+  while (!dialogs.empty()) dialogs.pop_back();
 }
 
 Dialog* DialogHost::push(std::unique_ptr<Dialog> dialog) {
@@ -59,6 +65,7 @@ Dialog* DialogHost::push(std::unique_ptr<Dialog> dialog) {
 }
 
 void DialogHost::remove(Dialog* dialog) {
+  if (dying_) return;
   auto it = std::find_if(stack_.begin(), stack_.end(),
                          [dialog](const auto& d) { return d.get() == dialog; });
   if (it == stack_.end()) return;

@@ -65,7 +65,7 @@ public:
     Completion<std::optional<R>> answer;
     sheet->resolver_ = answer.resolver();
     Dialog* raw = push(std::move(sheet));
-    RemoveOnExit guard{this, raw};
+    RemoveOnExit guard{this, raw, alive_};
     co_return co_await answer;
   }
 
@@ -79,14 +79,21 @@ public:
   void clear();
 
 private:
+  // A task's frame can outlive the host (a retired dialog is destroyed on a later loop turn):
+  // it then has nothing to remove.
   struct RemoveOnExit {
     DialogHost* host;
     Dialog* dialog;
-    ~RemoveOnExit() { host->remove(dialog); }
+    std::weak_ptr<bool> hostAlive;
+    ~RemoveOnExit() {
+      if (hostAlive.lock()) host->remove(dialog);
+    }
   };
   Dialog* push(std::unique_ptr<Dialog> dialog);
 
   std::vector<std::unique_ptr<Dialog>> stack_;
+  bool dying_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vx::ui
