@@ -13,6 +13,7 @@ void registerSyncRoutes(httplib::Server& server, Core& core);
 void registerPosRoutes(httplib::Server& server, Core& core);
 void registerOrderRoutes(httplib::Server& server, Core& core);
 void registerCollectionRoutes(httplib::Server& server, Core& core);
+void registerCatalogueRoutes(httplib::Server& server, Core& core);
 void registerControlRoutes(httplib::Server& server, Core& core);
 
 } // namespace vx::sandbox

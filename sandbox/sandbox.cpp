@@ -109,6 +109,7 @@ bool Sandbox::start(int port) {
   registerPosRoutes(server, core);
   registerOrderRoutes(server, core);
   registerCollectionRoutes(server, core);
+  registerCatalogueRoutes(server, core);
   registerControlRoutes(server, core);
 
   int bound = port == 0 ? server.bind_to_any_port(kLoopback)

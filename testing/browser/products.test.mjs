@@ -1,0 +1,160 @@
+// The catalogue through the real `vendrix --serve --demo` in headless Chromium, signed in as the
+// demo shop's owner (the code is read from what the demo shop printed). The products table,
+// the columns panel reordered by a real drag (ui/web/glue/reorder.js), and the product editor.
+// Screenshots of the list and the editor at desktop width go to $VENDRIX_SCREENSHOT_DIR (or the
+// temporary directory) for a person to look at.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { chromium } from "playwright-core";
+
+import { chromiumArgs, chromiumPath } from "./serve_app.mjs";
+
+const WAIT = { timeout: 20000 };
+const OWNER = "njeri@kilimani-corner.example";
+const shots = process.env.VENDRIX_SCREENSHOT_DIR || mkdtempSync(join(tmpdir(), "vendrix-products-shots-"));
+let browser;
+let dataDir;
+let app;
+
+function startDemo() {
+  const binary = process.env.VENDRIX_BINARY;
+  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
+  const child = spawn(binary, ["--serve", "--demo"], {
+    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  const watchers = [];
+  const onData = (chunk) => {
+    output += chunk.toString();
+    for (const w of [...watchers]) w();
+  };
+  child.stdout.on("data", onData);
+  child.stderr.on("data", onData);
+  const waitFor = (re, from = 0) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`vendrix never printed ${re}:\n${output}`)), WAIT.timeout);
+    const check = () => {
+      const found = output.slice(from).match(re);
+      if (!found) return false;
+      clearTimeout(timer);
+      watchers.splice(watchers.indexOf(check), 1);
+      resolve(found);
+      return true;
+    };
+    watchers.push(check);
+    check();
+  });
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  return {
+    waitFor,
+    printed: () => output.length,
+    async stop() {
+      child.kill("SIGTERM");
+      await exited;
+    },
+  };
+}
+
+before(async () => {
+  dataDir = mkdtempSync(join(tmpdir(), "vendrix-products-"));
+  browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
+  app = startDemo();
+  const [url] = await app.waitFor(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
+  const [, password] = await app.waitFor(/Password:\s+(\S+)/);
+  app.url = url;
+  app.password = password;
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+});
+
+const shows = (page, text) =>
+  page.waitForFunction((t) => document.querySelector("#app").innerText.includes(t), text, WAIT);
+
+async function signIn(page) {
+  await page.goto(app.url);
+  await page.waitForFunction(() => location.pathname === "/login", null, WAIT);
+  await page.locator("#email").fill(OWNER);
+  await page.getByRole("button", { name: "Continue" }).click();
+  await page.locator("#password").fill(app.password);
+  await page.getByRole("button", { name: "Sign In" }).click();
+  await shows(page, "Choose a delivery method, then send your verification code.");
+  const before = app.printed();
+  await page.getByRole("button", { name: "Send code" }).click();
+  const [, code] = await app.waitFor(new RegExp(`Sign-in code for ${OWNER}: (\\d{6})`), before);
+  for (let i = 0; i < 6; i += 1) await page.locator(`#code-${i + 1}`).fill(code[i]);
+  await page.waitForFunction(() => location.pathname === "/", null, WAIT);
+}
+
+const headers = (page) =>
+  page.locator(".pf-head [role=columnheader]").evaluateAll((cells) => cells.map((c) => c.textContent.trim()));
+
+test("the products list, a dragged column and the editor", async () => {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  try {
+    await signIn(page);
+    await page.getByRole("link", { name: "Products" }).first().click().catch(async () => {
+      await page.goto(new URL("/products", app.url).toString());
+    });
+    await page.waitForFunction(() => location.pathname === "/products", null, WAIT);
+    await shows(page, "Ballpoint Pens (10 Pack)");
+    await shows(page, "Total products");
+    const rows = await page.locator(".vlist-row").count();
+    assert.ok(rows > 0 && rows < 200, `windowed rows: ${rows}`);
+    await page.screenshot({ path: join(shots, "products-list.png") });
+
+    // The columns panel: drag "Price" onto "Product".
+    await page.getByRole("button", { name: "Columns" }).click();
+    assert.deepEqual((await headers(page)).slice(1, 3), ["Product", "Status"]);
+    const price = page.locator(".pf-columns-item", { hasText: "Price" });
+    const product = page.locator(".pf-columns-item", { hasText: "Product" });
+    await price.dragTo(product);
+    await page.waitForFunction(
+      () => document.querySelector(".pf-head [role=columnheader]:nth-child(2)")?.textContent.trim() === "Price",
+      null, WAIT);
+    await page.getByRole("button", { name: "Close columns panel" }).click();
+
+    // The editor of a product with variants.
+    await page.locator(".pf-row", { hasText: "Cotton T-Shirt" }).click();
+    await page.waitForFunction(() => location.pathname.startsWith("/product/"), null, WAIT);
+    await shows(page, "6 variants");
+    await shows(page, "On hand");
+    await page.screenshot({ path: join(shots, "product-editor.png"), fullPage: false });
+    await page.locator("section[aria-label=Inventory]").scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(shots, "product-editor-stock.png") });
+    await page.locator("#pf-title").fill("Cotton T-Shirt (classic)");
+    await shows(page, "Unsaved changes");
+    await page.screenshot({ path: join(shots, "product-editor-unsaved.png") });
+    // Discard, so that the narrow window below opens on a clean list.
+    await page.getByRole("button", { name: "Discard" }).click();
+    await shows(page, "Cotton T-Shirt");
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+
+  // A narrow window shows cards instead of the table.
+  const narrow = await browser.newContext({ viewport: { width: 700, height: 900 } });
+  try {
+    const page = await narrow.newPage();
+    const url = new URL(app.url);
+    await page.goto(`${url.origin}/products?token=${url.searchParams.get("token")}`);
+    await shows(page, "Ballpoint Pens (10 Pack)");
+    assert.ok(await page.locator(".pf-card-row").count() > 0);
+    await page.screenshot({ path: join(shots, "products-narrow.png") });
+  } finally {
+    await narrow.close();
+  }
+  console.log(`screenshots in ${shots}`);
+});
