@@ -19,6 +19,14 @@ set(VENDRIX_TEST_ENV
 # files instead of once per file: the sanitizer build in CI is mostly compile time.
 option(VENDRIX_FAST_TEST_BUILD "Unity builds and precompiled test headers" ON)
 
+# In a unity batch every source is an included file, so GCC takes a coroutine frame that holds
+# a type from a file's anonymous namespace for one that escapes into a header.
+function(vendrix_unity_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 function(vendrix_module name)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   if(ARG_SOURCES)
@@ -32,6 +40,7 @@ function(vendrix_module name)
   target_link_libraries(vendrix_${name} PUBLIC ${ARG_DEPS})
   if(VENDRIX_FAST_TEST_BUILD)
     set_target_properties(vendrix_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    vendrix_unity_warnings(vendrix_${name})
   endif()
 endfunction()
 
@@ -46,10 +55,12 @@ function(vendrix_tests name)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   # Test files share their heavy headers: parse them once per test executable.
   if(VENDRIX_FAST_TEST_BUILD)
-    target_precompile_headers(${name}_tests PRIVATE
-      <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <fmt/format.h>
-      <functional> <map> <memory> <optional> <string> <vector>)
+    target_precompile_headers(${name}_tests REUSE_FROM vendrix_test_pch)
+    # The shared header is valid only where the macros it saw are the same.
+    target_compile_options(${name}_tests PRIVATE -pthread)
+    target_link_libraries(${name}_tests PRIVATE fmt::fmt)
     set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    vendrix_unity_warnings(${name}_tests)
   endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
@@ -58,3 +69,16 @@ function(vendrix_tests name)
 endfunction()
 
 include(GoogleTest)
+
+# One precompiled header for every test executable: a copy per executable would cost ~150 MB of
+# disk each in the sanitizer build. Its flags are the ones every test target shares.
+if(VENDRIX_FAST_TEST_BUILD)
+  file(WRITE ${CMAKE_BINARY_DIR}/vendrix_test_pch.cpp "")
+  add_library(vendrix_test_pch OBJECT ${CMAKE_BINARY_DIR}/vendrix_test_pch.cpp)
+  target_link_libraries(vendrix_test_pch PRIVATE GTest::gmock GTest::gtest nlohmann_json::nlohmann_json
+    fmt::fmt)
+  target_compile_options(vendrix_test_pch PRIVATE -pthread)
+  target_precompile_headers(vendrix_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> <fmt/format.h>
+    <functional> <map> <memory> <optional> <string> <vector>)
+endif()
