@@ -8,6 +8,8 @@
 #include "ui/screens/dev/dev_screens.h"
 #include "ui/screens/dev/scanning_dev_screens.h"
 #include "ui/screens/invite/invite_routes.h"
+#include "ui/screens/pos/pos_routes.h"
+#include "ui/screens/products/products_routes.h"
 #include "ui/screens/root/not_found_screen.h"
 #include "ui/screens/root/placeholder_screens.h"
 #include "ui/screens/root/root_layout.h"
@@ -41,6 +43,8 @@ void defineRoutes(ui::RouteTable& routes) {
   printer::definePrinterRoutes(routes);
   shell::defineShellRoutes(routes);
   notifications::defineNotificationRoutes(routes);
+  pos::definePosRoutes(routes);
+  products::defineProductRoutes(routes);
   routes.setNotFound(screen<screens::NotFoundScreen>());
 
   if (std::getenv("VENDRIX_TESTING")) screens::defineDevRoutes(routes);

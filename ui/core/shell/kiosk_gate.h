@@ -2,11 +2,11 @@
 
 namespace vx::shell {
 
-// What the shell asks of kiosk mode. Kiosk mode (the customer self-checkout till) is not built
-// yet: until it is, the mode is never active and there is nothing to load. The kiosk module
-// fills these two in (reading its store's `active` and calling its `hydrate`).
+// What the shell asks of kiosk mode (ui/core/kiosk).
 
-// True while kiosk mode is on: the signed-in area then shows only the point of sale.
+// True while kiosk mode is on: the signed-in area then shows only the point of sale. Loads the
+// persisted kiosk state first if nothing has yet, so that a restart in kiosk mode goes straight
+// to the till.
 bool kioskModeActive();
 // Loads the persisted kiosk state; the shell calls it when it mounts.
 void loadKioskState();

@@ -1,0 +1,171 @@
+// The till in Chromium through the real `vendrix --serve --demo`: the demo owner signs in, opens
+// the point of sale, and a hardware scanner's keystrokes (real key events through the browser,
+// the page's clock stepped by the test) put a product into the cart. Screenshots of the till at
+// a desktop and a narrow width are written to VENDRIX_SCREENSHOT_DIR (default: the system's
+// temporary folder) for a person to look at.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { chromium } from "playwright-core";
+
+import { chromiumArgs, chromiumPath } from "./serve_app.mjs";
+
+const WAIT = { timeout: 20000 };
+const OWNER = "njeri@kilimani-corner.example";
+const SUGAR = "6161234000014"; // White Sugar 1kg, KES 185
+const shots = process.env.VENDRIX_SCREENSHOT_DIR || join(tmpdir(), "vendrix-pos-screenshots");
+let browser;
+let dataDir;
+let app;
+
+// `vendrix --serve --demo` on a profile of its own; `waitFor(re, from)` resolves with the first
+// match of `re` in what it printed after offset `from`.
+async function startDemo() {
+  const binary = process.env.VENDRIX_BINARY;
+  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
+  const child = spawn(binary, ["--serve", "--demo"], {
+    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  const watchers = [];
+  const onData = (chunk) => {
+    output += chunk.toString();
+    for (const w of [...watchers]) w();
+  };
+  child.stdout.on("data", onData);
+  child.stderr.on("data", onData);
+  const waitFor = (re, from = 0) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`vendrix never printed ${re}:\n${output}`)), WAIT.timeout);
+    const check = () => {
+      const found = output.slice(from).match(re);
+      if (!found) return false;
+      clearTimeout(timer);
+      watchers.splice(watchers.indexOf(check), 1);
+      resolve(found);
+      return true;
+    };
+    watchers.push(check);
+    check();
+  });
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  const [url] = await waitFor(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
+  const [, password] = await waitFor(/Password:\s+(\S+)/);
+  return {
+    url,
+    password,
+    waitFor,
+    printed: () => output.length,
+    async stop() {
+      child.kill("SIGTERM");
+      await exited;
+    },
+  };
+}
+
+before(async () => {
+  dataDir = mkdtempSync(join(tmpdir(), "vendrix-pos-"));
+  mkdirSync(shots, { recursive: true });
+  browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
+  app = await startDemo();
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+});
+
+const shows = (page, text) =>
+  page.waitForFunction((t) => document.querySelector("#app").innerText.includes(t), text, WAIT);
+
+test("a scanned barcode lands in the till's cart", async () => {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  // The page's clock is the test's, so the burst detector sees a scanner's 10 ms gaps exactly.
+  await page.addInitScript(() => {
+    let now = 10000;
+    performance.now = () => now;
+    window.__advanceClock = (ms) => { now += ms; };
+  });
+  try {
+    await page.goto(app.url);
+    await page.waitForFunction(() => location.pathname === "/login", null, WAIT);
+    await page.locator("#email").fill(OWNER);
+    await page.getByRole("button", { name: "Continue" }).click();
+    await page.locator("#password").fill(app.password);
+    await page.getByRole("button", { name: "Sign In" }).click();
+    await shows(page, "Choose a delivery method, then send your verification code.");
+    const from = app.printed();
+    await page.getByRole("button", { name: "Send code" }).click();
+    const [, code] = await app.waitFor(new RegExp(`Sign-in code for ${OWNER}: (\\d{6})`), from);
+    await shows(page, "Code sent by email to");
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.url).origin });
+    await page.evaluate((text) => navigator.clipboard.writeText(text), code);
+    await page.locator("#code-1").focus();
+    await page.keyboard.press("Control+V");
+    await shows(page, "Kilimani Corner Store");
+
+    await page.getByRole("button", { name: "Point of sale" }).click();
+    await page.waitForFunction(() => location.pathname === "/pos", null, WAIT);
+    await page.locator('[data-product="665002000000000000000001"]').waitFor(WAIT);
+    await page.waitForTimeout(400); // the slide-up has finished
+    await page.screenshot({ path: join(shots, "pos-desktop-empty.png") });
+    // The shell's bars under the till can be neither seen nor reached.
+    assert.equal(await page.getByRole("button", { name: "Point of sale" }).isVisible(), false);
+
+    // A scanner types the code 10 ms a key and ends it with Enter.
+    for (const ch of SUGAR) {
+      await page.evaluate(() => window.__advanceClock(10));
+      await page.keyboard.press(ch);
+    }
+    await page.evaluate(() => window.__advanceClock(10));
+    await page.keyboard.press("Enter");
+    const cart = page.locator('[data-testid="cart"]');
+    await cart.waitFor(WAIT);
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="cart"]')?.innerText.includes("White Sugar 1kg"), null, WAIT);
+    assert.match(await cart.innerText(), /Cart · 1/);
+    assert.match(await cart.innerText(), /CHARGE\s+Ksh 185/);
+    assert.match(await page.locator('[data-testid="scan-toast"]').innerText(), /White Sugar 1kg/);
+
+    // The same code again is one line of two.
+    for (const ch of SUGAR) {
+      await page.evaluate(() => window.__advanceClock(10));
+      await page.keyboard.press(ch);
+    }
+    await page.evaluate(() => window.__advanceClock(10));
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(
+      () => document.querySelector('[data-testid="cart"]')?.innerText.includes("2 × Ksh 185"), null, WAIT);
+    assert.equal(await page.locator('[data-testid="cart-line"]').count(), 1);
+    await page.getByRole("button", { name: "Search", exact: true }).click();
+    await page.getByPlaceholder("Search name, SKU or barcode").fill("thermos");
+    await page.locator('[data-product="66500200000000000000001e"]').click();
+    await page.getByRole("button", { name: "Add · Ksh 1,250" }).click();
+    await page.waitForFunction(
+      () => document.querySelectorAll('[data-testid="cart-line"]').length === 2, null, WAIT);
+    await page.getByRole("button", { name: "Close search" }).click();
+    await page.waitForTimeout(2000); // the toast has gone
+    await page.screenshot({ path: join(shots, "pos-desktop-cart.png") });
+
+    // Narrow: the bottom bar and the floating cart bar.
+    await page.setViewportSize({ width: 420, height: 860 });
+    await shows(page, "View cart");
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: join(shots, "pos-narrow.png") });
+    await page.getByRole("button", { name: "View cart" }).click();
+    await page.locator(".pos-cart-view").waitFor(WAIT);
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: join(shots, "pos-narrow-cart.png") });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -1,0 +1,106 @@
+#include "ui/screens/pos/cart_money.h"
+
+#include "ui/core/money/intl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace vx::pos {
+
+using nlohmann::json;
+
+double roundToCent(double x) {
+  if (!std::isfinite(x)) return 0;
+  return std::floor(x * 100 + 0.5) / 100;
+}
+
+double roundToShilling(double x) {
+  if (!std::isfinite(x)) return 0;
+  return std::floor(x + 0.5);
+}
+
+std::string fmtMoney(double amount, std::string_view prefix) {
+  if (!std::isfinite(amount)) amount = 0;
+  const double cents = std::floor(amount * 100 + 0.5);
+  const int digits = std::fmod(cents, 100.0) != 0 ? 2 : 0;
+  return std::string(prefix) + " " + money::formatNumber(amount, digits, digits);
+}
+
+double resolveDiscount(const std::optional<CartDiscount>& discount, double subtotal) {
+  if (!discount || !(subtotal > 0)) return 0;
+  double amount = 0;
+  switch (discount->mode) {
+  case CartDiscount::Mode::Amount:
+    amount = std::max(0.0, discount->value);
+    break;
+  case CartDiscount::Mode::Percent: {
+    const double p = std::clamp(discount->value, 0.0, 100.0);
+    amount = std::floor(subtotal * p + 0.5) / 100;
+    break;
+  }
+  case CartDiscount::Mode::Voucher:
+    amount = std::max(0.0, discount->amount);
+    break;
+  }
+  if (!std::isfinite(amount)) return 0;
+  return std::min(amount, subtotal);
+}
+
+namespace {
+
+bool passesFees(const json& seller) {
+  if (!seller.is_object()) return true;
+  auto it = seller.find("pass_fees_to_buyer");
+  return it == seller.end() || !(it->is_boolean() && !it->get<bool>());
+}
+
+} // namespace
+
+double mpesaFeeFor(const json& seller, double amount) {
+  if (!passesFees(seller) || !(amount > 0)) return 0;
+  return roundToShilling(amount * MPESA_FEE_RATE);
+}
+
+bool cardPaymentsReady(const json& seller) {
+  if (!seller.is_object()) return false;
+  auto it = seller.find("split_payments");
+  return it != seller.end() && it->is_boolean() && it->get<bool>();
+}
+
+double cardFeeRateFor(const json& seller) {
+  if (seller.is_object()) {
+    auto rates = seller.find("transaction_fee_rates");
+    if (rates != seller.end() && rates->is_object()) {
+      auto card = rates->find("card");
+      if (card != rates->end() && card->is_number()) {
+        const double rate = card->get<double>();
+        if (std::isfinite(rate) && rate >= 0) return rate;
+      }
+    }
+  }
+  return CARD_FEE_RATE;
+}
+
+double cardFeeFor(const json& seller, double amount) {
+  if (!cardPaymentsReady(seller) || !passesFees(seller) || !(amount > 0)) return 0;
+  return roundToShilling(amount * cardFeeRateFor(seller));
+}
+
+TenderPreview tenderPreview(const json& seller, double total) {
+  TenderPreview t;
+  t.cash = roundToCent(total);
+  t.mpesaFee = mpesaFeeFor(seller, total);
+  t.mpesa = roundToCent(t.cash + t.mpesaFee);
+  t.cardAvailable = cardPaymentsReady(seller);
+  t.cardRate = cardFeeRateFor(seller);
+  t.cardFee = cardFeeFor(seller, total);
+  t.card = roundToCent(t.cash + t.cardFee);
+  return t;
+}
+
+std::string ratePercentText(double rate) {
+  return fmt::format("{:.1f}", std::floor(rate * 1000 + 0.5) / 10);
+}
+
+} // namespace vx::pos

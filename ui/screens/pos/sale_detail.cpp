@@ -1,0 +1,182 @@
+#include "ui/screens/pos/sale_detail.h"
+
+#include "ui/core/sync/offline_writers.h"
+#include "ui/core/sync/synced_table.h"
+#include "ui/runtime/app.h"
+#include "ui/screens/pos/cart_money.h"
+#include "ui/screens/pos/catalogue.h"
+#include "ui/screens/pos/recent_sales.h"
+
+namespace vx::pos {
+
+using namespace html;
+using nlohmann::json;
+
+namespace {
+
+double number(const json& row, const char* key) {
+  auto it = row.find(key);
+  return it != row.end() && it->is_number() ? it->get<double>() : 0;
+}
+
+const json& objectOf(const json& row, const char* key) {
+  static const json empty = json::object();
+  auto it = row.find(key);
+  return it != row.end() && it->is_object() ? *it : empty;
+}
+
+std::string tenderLabel(const std::string& method) {
+  if (method == "mpesa") return "M-Pesa";
+  if (method == "card") return "Card";
+  if (method == "cash") return "Cash";
+  return {};
+}
+
+Node detailRow(const std::string& k, const std::string& v) {
+  return div(cls("row between gap-md"), div(cls("muted"), k), div(cls("num"), v));
+}
+
+Node detailSection(const std::string& heading, Node body) {
+  return section(cls("column gap-xs pos-detail-section"), h3(cls("pos-section-label"), heading),
+                 std::move(body));
+}
+
+} // namespace
+
+Node SaleDetail::render() {
+  auto row = sync::getTableStore("orders").getSnapshot()->rows.find(orderId_);
+  (void)sync::useSyncedTable("orders"); // render again when the row changes
+  auto closeButton = button(cls("btn btn-ghost btn-icon"), ariaLabel("Close"), iconNode("close"),
+                            onClick([this] { close(); }));
+  if (!row) {
+    return div(cls("sheet sheet-right pos-sale-detail"), role("dialog"),
+               div(cls("row between align-center"), h2(cls("dialog-title"), "Sale"),
+                   std::move(closeButton)),
+               p(cls("muted"), "This sale is no longer on this device."));
+  }
+  const json& o = *row;
+  const money::EpochMillis now = ui::Loop::current()->clock().wallNow();
+  const std::string orderNumber = fieldText(o, "order_number");
+  const bool offline = isOfflineNumber(o);
+  const json& payment = objectOf(o, "payment");
+  const std::string method = lowerAscii(fieldText(payment, "method"));
+
+  Node pills = div(cls("row wrap gap-xs"));
+  const std::string etims = fieldText(o, "etims_sync_status");
+  if (offline)
+    pills.append(span(cls("pill pill-warning"), "Syncing"));
+  else if (!etims.empty())
+    pills.append(span(cls(etims == "synced" ? "pill pill-success" : "pill pill-info"),
+                      etims == "synced" ? "eTIMS synced" : "eTIMS pending"));
+  if (!tenderLabel(method).empty())
+    pills.append(span(cls("pill"), tenderLabel(method) +
+                                       (fieldText(payment, "status") == "paid" ? " · paid" : "")));
+  if (!fieldText(o, "location_name").empty())
+    pills.append(span(cls("pill"), fieldText(o, "location_name")));
+
+  Node items = div(cls("column gap-xs"));
+  auto list = o.find("items");
+  if (list == o.end() || !list->is_array() || list->empty()) {
+    items.append(p(cls("muted"), "No line items"));
+  } else {
+    for (const auto& item : *list) {
+      std::string name = fieldText(item, "title");
+      if (name.empty()) name = "Item";
+      std::string variant = fieldText(item, "variant_name");
+      if (variant.empty()) variant = fieldText(item, "variant_title");
+      const double qty = number(item, "quantity");
+      const double price = number(item, "price");
+      double subtotal = number(item, "subtotal");
+      if (item.find("subtotal") == item.end()) subtotal = roundToCent(qty * price);
+      items.append(div(
+          cls("row between gap-md"),
+          div(cls("column"), div(cls("semibold"), name),
+              when(!variant.empty(), div(cls("muted text-sm"), variant)),
+              div(cls("muted text-sm num"), fieldText(item, "quantity") + " × " + fmtMoney(price))),
+          div(cls("num"), fmtMoney(subtotal))));
+    }
+  }
+
+  Node totals = div(cls("column gap-2xs"));
+  totals.append(detailRow("Subtotal", fmtMoney(number(o, "subtotal"))));
+  if (number(o, "discount") > 0)
+    totals.append(detailRow("Discount", "-" + fmtMoney(number(o, "discount"))));
+  if (number(o, "shipping_cost") > 0)
+    totals.append(detailRow("Shipping", fmtMoney(number(o, "shipping_cost"))));
+  if (number(o, "service_fee") > 0) {
+    std::string fee = method == "mpesa" ? "M-Pesa fee" : method == "card" ? "Card fee" : "Fee";
+    if (number(o, "service_fee_rate") > 0)
+      fee += " (" + ratePercentText(number(o, "service_fee_rate")) + "%)";
+    totals.append(detailRow(fee, fmtMoney(number(o, "service_fee"))));
+  }
+  totals.append(div(cls("row between gap-md pos-total bold"), div("Total"),
+                    div(cls("num"), fmtMoney(orderTotal(o)))));
+
+  Node paymentRows = nothing();
+  const std::string ref = fieldText(payment, "mpesa_receipt");
+  const std::string paidAt = fieldText(payment, "paid_at");
+  if (!ref.empty() || !paidAt.empty()) {
+    Node rows = div(cls("column gap-2xs"));
+    if (!ref.empty()) rows.append(detailRow("M-Pesa ref", ref));
+    if (auto at = money::parseIsoTimestamp(paidAt))
+      rows.append(detailRow("Paid", saleWhenText(*at, now)));
+    paymentRows = detailSection("Payment", std::move(rows));
+  }
+
+  const json& address = objectOf(o, "shipping_address");
+  const json& customer = objectOf(o, "customer");
+  const std::string name = saleCustomerName(o);
+  std::string phone = fieldText(address, "phone");
+  if (phone.empty()) phone = fieldText(customer, "phone");
+  std::string email = fieldText(customer, "email");
+  if (email.empty()) email = fieldText(address, "email");
+  Node customerRows = div(cls("column gap-2xs"),
+                          detailRow("Name", name.empty() ? std::string("Walk-in customer") : name),
+                          when(!phone.empty(), detailRow("Phone", phone)),
+                          when(!email.empty(), detailRow("Email", email)));
+
+  const std::string notes = fieldText(o, "notes");
+  const std::string clientUuid = fieldText(o, "client_uuid");
+  Node link = nothing();
+  if (!clientUuid.empty()) {
+    const std::string url = sync::receiptRedirectUrl(clientUuid);
+    link = div(cls("row wrap gap-sm"),
+               button(cls("btn btn-secondary"), iconNode("share-outline"), "Share",
+                      onClick([this, url] { copyScope_.spawn(copyLink(url)); })),
+               button(cls("btn btn-secondary"), iconNode("copy-outline"),
+                      copied_ ? "Link copied" : "Copy link",
+                      onClick([this, url] { copyScope_.spawn(copyLink(url)); })),
+               button(cls("btn btn-ghost"), iconNode("open-outline"), "Open",
+                      onClick([this, url] { copyScope_.spawn(openLink(url)); })));
+  } else {
+    link = p(cls("muted text-sm"), offline ? "Receipt link becomes available once this sale syncs."
+                                           : "No receipt link available for this sale.");
+  }
+
+  auto at = saleTime(o);
+  return div(
+      cls("sheet sheet-right pos-sale-detail column gap-md"), role("dialog"),
+      attr("aria-modal", "true"), ariaLabel(orderNumber.empty() ? "Sale" : orderNumber),
+      div(cls("row between align-center"),
+          div(cls("column"), h2(cls("dialog-title"), orderNumber.empty() ? "Sale" : orderNumber),
+              when(at.has_value(), span(cls("muted"), at ? saleWhenText(*at, now) : ""))),
+          std::move(closeButton)),
+      std::move(pills), detailSection("Items", std::move(items)),
+      detailSection("Totals", std::move(totals)), std::move(paymentRows),
+      detailSection("Customer", std::move(customerRows)),
+      when(!notes.empty(), detailSection("Notes", p(notes))), std::move(link));
+}
+
+ui::Task<void> SaleDetail::openLink(std::string url) {
+  co_await ui::App::current().effects().openExternal(std::move(url));
+}
+
+ui::Task<void> SaleDetail::copyLink(std::string url) {
+  const bool ok = co_await ui::App::current().effects().copyText(url);
+  if (!ok) co_return;
+  copied_ = true;
+  co_await ui::delay(2000);
+  copied_ = false;
+}
+
+} // namespace vx::pos

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/runtime/html.h"
+#include "ui/runtime/scope.h"
+
+#include <optional>
+#include <string>
+
+namespace vx::pos {
+
+// The toast a scan leaves on the till: dark with a check for a hit, red with an alert for a miss,
+// for 1.8 s; a new scan replaces it and starts the time again.
+class ScanToast {
+public:
+  static constexpr ui::Millis kShowMs = 1800;
+
+  void show(bool hit, std::string title, std::string detail);
+  void hide() { shown_.reset(); }
+  bool visible() const { return shown_.has_value(); }
+  html::Node render() const;
+
+private:
+  struct Shown {
+    bool hit;
+    std::string title;
+    std::string detail;
+  };
+  ui::Task<void> expire(std::uint64_t generation);
+  std::optional<Shown> shown_;
+  std::uint64_t generation_ = 0;
+  ui::Scope timer_;
+};
+
+} // namespace vx::pos
