@@ -4,15 +4,14 @@
 // a desktop and a narrow width are written to VENDRIX_SCREENSHOT_DIR (default: the system's
 // temporary folder) for a person to look at.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath } from "./serve_app.mjs";
+import { animationsDone, chromiumArgs, chromiumPath, startDemo as startDemoApp } from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
 const OWNER = "njeri@kilimani-corner.example";
@@ -25,46 +24,8 @@ let app;
 // `vendrix --serve --demo` on a profile of its own; `waitFor(re, from)` resolves with the first
 // match of `re` in what it printed after offset `from`.
 async function startDemo() {
-  const binary = process.env.VENDRIX_BINARY;
-  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
-  const child = spawn(binary, ["--serve", "--demo"], {
-    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let output = "";
-  const watchers = [];
-  const onData = (chunk) => {
-    output += chunk.toString();
-    for (const w of [...watchers]) w();
-  };
-  child.stdout.on("data", onData);
-  child.stderr.on("data", onData);
-  const waitFor = (re, from = 0) => new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`vendrix never printed ${re}:\n${output}`)), WAIT.timeout);
-    const check = () => {
-      const found = output.slice(from).match(re);
-      if (!found) return false;
-      clearTimeout(timer);
-      watchers.splice(watchers.indexOf(check), 1);
-      resolve(found);
-      return true;
-    };
-    watchers.push(check);
-    check();
-  });
-  const exited = new Promise((resolve) => child.on("exit", resolve));
-  const [url] = await waitFor(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-  const [, password] = await waitFor(/Password:\s+(\S+)/);
-  return {
-    url,
-    password,
-    waitFor,
-    printed: () => output.length,
-    async stop() {
-      child.kill("SIGTERM");
-      await exited;
-    },
-  };
+  const run = startDemoApp(dataDir, { timeout: WAIT.timeout });
+  return { ...run, ...(await run.signInDetails()) };
 }
 
 before(async () => {
@@ -115,7 +76,7 @@ test("a scanned barcode lands in the till's cart", async () => {
     await page.getByRole("button", { name: "Point of sale" }).click();
     await page.waitForFunction(() => location.pathname === "/pos", null, WAIT);
     await page.locator('[data-product="665002000000000000000001"]').waitFor(WAIT);
-    await page.waitForTimeout(400); // the slide-up has finished
+    await animationsDone(page);
     await page.screenshot({ path: join(shots, "pos-desktop-empty.png") });
     // The shell's bars under the till can be neither seen nor reached.
     assert.equal(await page.getByRole("button", { name: "Point of sale" }).isVisible(), false);
@@ -152,17 +113,17 @@ test("a scanned barcode lands in the till's cart", async () => {
     await page.waitForFunction(
       () => document.querySelectorAll('[data-testid="cart-line"]').length === 2, null, WAIT);
     await page.getByRole("button", { name: "Close search" }).click();
-    await page.waitForTimeout(2000); // the toast has gone
+    await page.locator('[data-testid="scan-toast"]').waitFor({ state: "detached", ...WAIT });
     await page.screenshot({ path: join(shots, "pos-desktop-cart.png") });
 
     // Narrow: the bottom bar and the floating cart bar.
     await page.setViewportSize({ width: 420, height: 860 });
     await shows(page, "View cart");
-    await page.waitForTimeout(300);
+    await animationsDone(page);
     await page.screenshot({ path: join(shots, "pos-narrow.png") });
     await page.getByRole("button", { name: "View cart" }).click();
     await page.locator(".pos-cart-view").waitFor(WAIT);
-    await page.waitForTimeout(300);
+    await animationsDone(page);
     await page.screenshot({ path: join(shots, "pos-narrow-cart.png") });
     assert.deepEqual(errors, []);
   } finally {

@@ -4,15 +4,14 @@
 // Screenshots of the list and the editor at desktop width go to $VENDRIX_SCREENSHOT_DIR (or the
 // temporary directory) for a person to look at.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath } from "./serve_app.mjs";
+import { chromiumArgs, chromiumPath, startDemo as startDemoApp } from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
 const OWNER = "njeri@kilimani-corner.example";
@@ -22,42 +21,7 @@ let dataDir;
 let app;
 
 function startDemo() {
-  const binary = process.env.VENDRIX_BINARY;
-  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
-  const child = spawn(binary, ["--serve", "--demo"], {
-    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let output = "";
-  const watchers = [];
-  const onData = (chunk) => {
-    output += chunk.toString();
-    for (const w of [...watchers]) w();
-  };
-  child.stdout.on("data", onData);
-  child.stderr.on("data", onData);
-  const waitFor = (re, from = 0) => new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`vendrix never printed ${re}:\n${output}`)), WAIT.timeout);
-    const check = () => {
-      const found = output.slice(from).match(re);
-      if (!found) return false;
-      clearTimeout(timer);
-      watchers.splice(watchers.indexOf(check), 1);
-      resolve(found);
-      return true;
-    };
-    watchers.push(check);
-    check();
-  });
-  const exited = new Promise((resolve) => child.on("exit", resolve));
-  return {
-    waitFor,
-    printed: () => output.length,
-    async stop() {
-      child.kill("SIGTERM");
-      await exited;
-    },
-  };
+  return startDemoApp(dataDir, { timeout: WAIT.timeout });
 }
 
 before(async () => {

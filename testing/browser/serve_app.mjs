@@ -53,3 +53,56 @@ export async function startServe({ env = {}, args = [] } = {}) {
     },
   };
 }
+
+// `vendrix --serve --demo` on the profile `dataDir` (kept between runs, so a test can restart the
+// app on it). `waitFor(re, from)` resolves with the first match of `re` in what the app printed
+// after offset `from`; `printed()` is that offset now.
+export function startDemo(dataDir, { timeout = 20000, env = {} } = {}) {
+  const binary = process.env.VENDRIX_BINARY;
+  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
+  const child = spawn(binary, ["--serve", "--demo"], {
+    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir, ...env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  const watchers = [];
+  const onData = (chunk) => {
+    output += chunk.toString();
+    for (const w of [...watchers]) w();
+  };
+  child.stdout.on("data", onData);
+  child.stderr.on("data", onData);
+  const waitFor = (re, from = 0) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`vendrix never printed ${re}:\n${output}`)), timeout);
+    const check = () => {
+      const found = output.slice(from).match(re);
+      if (!found) return false;
+      clearTimeout(timer);
+      watchers.splice(watchers.indexOf(check), 1);
+      resolve(found);
+      return true;
+    };
+    watchers.push(check);
+    check();
+  });
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  return {
+    waitFor,
+    printed: () => output.length,
+    // The address with its token and the demo owner's password for this run.
+    async signInDetails() {
+      const [url] = await waitFor(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
+      const [, password] = await waitFor(/Password:\s+(\S+)/);
+      return { url, password };
+    },
+    async stop() {
+      child.kill("SIGTERM");
+      await exited;
+    },
+  };
+}
+
+// Resolves once no CSS animation or transition is running, so that a screenshot shows the
+// settled screen (waiting on the page's state rather than for a fixed time).
+export const animationsDone = (page, timeout = 20000) =>
+  page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== "running"), null, { timeout });

@@ -12,7 +12,7 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath, startServe } from "./serve_app.mjs";
+import { animationsDone, chromiumArgs, chromiumPath, startServe } from "./serve_app.mjs";
 
 const WAIT = { timeout: 15000 };
 let browser;
@@ -147,14 +147,14 @@ test("below 1024 points the narrow frame has the tab bar and the drawer", async 
 
   await fifth.click();
   await page.locator(".more-panel").waitFor(WAIT);
-  await page.waitForTimeout(500); // let the panel's spring settle for the picture
+  await animationsDone(page);
   await page.screenshot({ path: join(shots, "shell-narrow-more.png") });
   await page.locator(".more-backdrop").click({ position: { x: 20, y: 80 } });
   await page.locator(".more-panel").waitFor({ state: "detached", ...WAIT });
 
   await page.getByRole("button", { name: "Open menu" }).click();
   await page.locator(".drawer").waitFor(WAIT);
-  await page.waitForTimeout(300);
+  await animationsDone(page);
   await page.screenshot({ path: join(shots, "shell-narrow-drawer.png") });
   await page.locator('.drawer [data-nav="Customers"]').click();
   await page.waitForFunction(() => location.pathname === "/customers", null, WAIT);

@@ -2,15 +2,14 @@
 // password and every sign-in code on standard output) in headless Chromium. The code is pasted
 // into the first box; after a restart on the same profile the person is still signed in.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath } from "./serve_app.mjs";
+import { chromiumArgs, chromiumPath, startDemo as startDemoApp } from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
 const OWNER = "njeri@kilimani-corner.example";
@@ -30,46 +29,8 @@ after(async () => {
 // One run of the app on the shared profile. `waitFor(re)` resolves with the first match of `re`
 // in what the app printed from now on.
 async function startDemo() {
-  const binary = process.env.VENDRIX_BINARY;
-  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
-  const child = spawn(binary, ["--serve", "--demo"], {
-    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let output = "";
-  const watchers = [];
-  const onData = (chunk) => {
-    output += chunk.toString();
-    for (const w of [...watchers]) w();
-  };
-  child.stdout.on("data", onData);
-  child.stderr.on("data", onData);
-  const waitFor = (re, from = 0) => new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`vendrix never printed ${re}:\n${output}`)), WAIT.timeout);
-    const check = () => {
-      const found = output.slice(from).match(re);
-      if (!found) return false;
-      clearTimeout(timer);
-      watchers.splice(watchers.indexOf(check), 1);
-      resolve(found);
-      return true;
-    };
-    watchers.push(check);
-    check();
-  });
-  const exited = new Promise((resolve) => child.on("exit", resolve));
-  const [url] = await waitFor(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-  const [, password] = await waitFor(/Password:\s+(\S+)/);
-  return {
-    url,
-    password,
-    waitFor,
-    printed: () => output.length,
-    async stop() {
-      child.kill("SIGTERM");
-      await exited;
-    },
-  };
+  const run = startDemoApp(dataDir, { timeout: WAIT.timeout });
+  return { ...run, ...(await run.signInDetails()) };
 }
 
 const shows = (page, text) =>
