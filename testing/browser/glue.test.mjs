@@ -71,6 +71,15 @@ async function waitForLog(page, entry) {
   return log(page);
 }
 
+async function showMarkup(page, markup) {
+  await page.evaluate((m) => {
+    window.fake.state.markup = m;
+    window.fake.invalidate();
+  }, markup);
+  await page.waitForFunction((m) => document.getElementById("holder").innerHTML === m &&
+    window.fake.idle(), markup, WAIT);
+}
+
 describe("rendering keeps what the person types", () => {
   test("40 characters typed at full speed while every keystroke re-renders 30 ms late", async (t) => {
     const { page } = await open(t, "form", { latencyMs: 30 });
@@ -373,15 +382,6 @@ describe("page events and effects", () => {
 });
 
 describe("leaving the page", () => {
-  async function showMarkup(page, markup) {
-    await page.evaluate((m) => {
-      window.fake.state.markup = m;
-      window.fake.invalidate();
-    }, markup);
-    await page.waitForFunction((m) => document.getElementById("holder").innerHTML === m &&
-      window.fake.idle(), markup, WAIT);
-  }
-
   // Reloads as a person would (the page asks only once it has been interacted with) and
   // answers a question with `answer`: the questions raised, and whether the document is the
   // same afterwards (a reload that went ahead makes a new one).
@@ -423,4 +423,21 @@ describe("leaving the page", () => {
       await showMarkup(page, dirty);
       assert.deepEqual(await reload(page, "leave", true), { asked: [], same: false });
     });
+});
+
+describe("scrolling", () => {
+  test("a windowed list rebuilt at another place when a dialog opens keeps its scroll", async (t) => {
+    const { page } = await open(t, "markup");
+    const list = '<div class="vlist" data-vlist="tiles" style="height:100px;overflow:auto">' +
+      '<div style="height:2000px"></div></div>';
+    await showMarkup(page, `<section>${list}</section>`);
+    await page.evaluate(() => new Promise((resolve) => {
+      const el = document.querySelector("[data-vlist]");
+      el.addEventListener("scroll", resolve, { once: true });
+      el.scrollTop = 500;
+    }));
+    // The list moves one level down: morphdom builds a new element for it.
+    await showMarkup(page, `<section><div class="overlay"></div><div>${list}</div></section>`);
+    assert.equal(await page.evaluate(() => document.querySelector("[data-vlist]").scrollTop), 500);
+  });
 });

@@ -287,8 +287,8 @@
         continue;
       }
       if (el.scrollTop || el.scrollLeft) {
-        list.push({ el, id: el.getAttribute("id"), path: app.contains(el) ? pathOf(el) : null,
-          top: el.scrollTop, left: el.scrollLeft });
+        list.push({ el, id: el.getAttribute("id"), vlist: el.getAttribute("data-vlist"),
+          path: app.contains(el) ? pathOf(el) : null, top: el.scrollTop, left: el.scrollLeft });
       }
     }
     return list;
@@ -297,8 +297,11 @@
   // Elements that stayed keep their scroll by themselves; one that was rebuilt gets it back.
   function restoreScrolls(list) {
     for (const s of list) {
-      if (s.el.isConnected) continue;
-      const el = (s.id && document.getElementById(s.id)) || (s.path && follow(s.path));
+      // A windowed list is found by its key: when a dialog opens over it, its old element can
+      // be morphed into something else and the list built anew elsewhere.
+      const windowed = s.vlist && app.querySelector(`[data-vlist="${CSS.escape(s.vlist)}"]`);
+      if (s.vlist ? windowed === s.el : s.el.isConnected) continue;
+      const el = windowed || (s.id && document.getElementById(s.id)) || (s.path && follow(s.path));
       if (el && el.tagName === s.el.tagName) {
         el.scrollTop = s.top;
         el.scrollLeft = s.left;

@@ -14,12 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string stockText(double stock) {
   return std::to_string(static_cast<long long>(stock)) + " left";
 }
@@ -202,7 +196,7 @@ Node AddDialog::renderMatrix() {
   Node rows = div(cls("column gap-md"));
   for (std::size_t a = 0; a < matrix_->axes.size(); ++a) {
     const auto& axis = matrix_->axes[a];
-    std::string heading = upper(axis.name);
+    std::string heading = upperAscii(axis.name);
     if (a < chips_.size() && !chips_[a].empty()) heading += "  ·  " + chips_[a];
     Node chips = div(cls("row wrap gap-sm"), role("group"), ariaLabel(axis.name));
     for (const auto& value : axis.values) {

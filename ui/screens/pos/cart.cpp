@@ -82,6 +82,7 @@ void Cart::clear() {
 void Cart::reset() {
   clear();
   customer.reset();
+  pending.reset();
 }
 
 } // namespace vx::pos

@@ -25,6 +25,8 @@ struct Cart {
   std::optional<SaleCustomer> customer;
   CartDiscount discount = NO_DISCOUNT;
   std::string note;
+  // Kept by the till for the payment sheet: see PendingCharge.
+  std::optional<PendingCharge> pending;
 
   bool empty() const { return lines.empty(); }
   CartTotals totals() const;
@@ -41,9 +43,10 @@ struct Cart {
   void replace(const std::string& editedKey, CartLine line);
   void remove(const std::string& key);
 
-  // "Clear": lines, discount and note (the customer stays).
+  // "Clear": lines, discount and note (the customer and a pending charge stay: the same cart rung
+  // up again is the same sale).
   void clear();
-  // After a completed sale: lines, customer, discount and note.
+  // After a completed sale: lines, customer, discount, note and the pending charge.
   void reset();
 
   bool operator==(const Cart&) const = default;

@@ -28,12 +28,6 @@ double grantedShillings(const json& body) {
   return std::max(0.0, it->get<double>() / 100.0);
 }
 
-std::string upperAscii(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Digits and points only, as the discount field keeps them.
 std::string numericText(const std::string& text) {
   std::string out;

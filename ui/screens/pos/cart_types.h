@@ -59,4 +59,21 @@ struct TillLocation {
   bool operator==(const TillLocation&) const = default;
 };
 
+// An M-Pesa prompt or card payment the backend created for this cart and has not reported paid.
+// It stays with the cart when the payment sheet closes, so charging the same cart again re-prompts
+// (and first checks) that order instead of creating a second one.
+struct PendingCharge {
+  std::string method; // "mpesa" or "card"
+  std::string orderId;
+  std::string orderNumber;
+  std::string fingerprint; // cartFingerprint of the cart it was created for
+  double amount = 0;       // what the buyer is charged
+  // Card only: the checkout's links (https only) and reference.
+  std::string authorizationUrl;
+  std::string reference;
+  std::string receiptUrl;
+
+  bool operator==(const PendingCharge&) const = default;
+};
+
 } // namespace vx::pos

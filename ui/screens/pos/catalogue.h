@@ -40,6 +40,8 @@ SaleCustomer saleCustomerOf(const nlohmann::json& customer);
 
 // ASCII lower case, for matching without regard to case.
 std::string lowerAscii(std::string_view text);
+// ASCII upper case (codes, KRA PINs, headings).
+std::string upperAscii(std::string_view text);
 std::string trimmedText(std::string_view text);
 
 // The buyer's KRA PIN: trimmed and upper-cased, the letter A or P, nine digits, one capital letter.

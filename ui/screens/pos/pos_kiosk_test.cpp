@@ -96,8 +96,9 @@ TEST_F(KioskTill, AKioskSellsWithPromoCodesAndStartsOverWhenLeftAlone) {
   EXPECT_TRUE(has(cartText(), "Invalid code"));
 
   h.button("PAY Ksh 555").click();
-  EXPECT_TRUE(h.sees("Payment is not available yet"));
-  h.button("OK").click();
+  EXPECT_TRUE(h.byTestId("tender-sheet").exists());
+  h.button("Close").click();
+  EXPECT_FALSE(h.byTestId("tender-sheet").exists());
 
   // 90 s without a touch empties the cart and closes what is open; a touch starts the time over.
   h.pointerPress();

@@ -212,6 +212,10 @@ ui::Task<void> PosScreen::charge() {
     paymentInFlight_ = inFlight;
     if (inFlight) lastTouch_ = app().loop().now();
   };
+  // A prompt or card payment left unpaid stays with this cart for its next charge.
+  request.onPendingChange = [this, alive](std::optional<PendingCharge> pending) {
+    if (alive.lock()) cart_.pending = std::move(pending);
+  };
   auto sale = co_await openTenderSheet(std::move(request));
   paymentInFlight_ = false;
   if (sale) completeSale();

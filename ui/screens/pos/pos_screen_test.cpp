@@ -201,10 +201,11 @@ TEST_F(PosFixture, DiscountsByAmountAndPercentAndTheTenderPreview) {
   h.idle();
   EXPECT_TRUE(has(cartText(), "Card · incl. 3.5% fee Ksh 1,485")); // 1435 + 50.2 → 50
 
-  // The charge button hands over to the payment sheet, which is not there yet.
+  // The charge button hands over to the payment sheet.
   h.button("CHARGE Ksh 1,435").click();
-  EXPECT_TRUE(h.sees("Payment is not available yet"));
-  h.button("OK").click();
+  EXPECT_TRUE(h.byTestId("tender-sheet").exists());
+  h.button("Close").click();
+  EXPECT_FALSE(h.byTestId("tender-sheet").exists());
   EXPECT_EQ(cartLines().size(), 2u) << "closing the sheet leaves the cart as it was";
 
   h.button("Clear").click();

@@ -10,6 +10,9 @@
 //  - it calls onPaymentInFlight(true) while an M-Pesa prompt waits, a card payment is pending or
 //    the success view shows, and onPaymentInFlight(false) when that ends (the kiosk idle reset
 //    pauses meanwhile);
+//  - it calls onPendingChange with an M-Pesa prompt or card payment the backend created for this
+//    cart and has not reported paid (and with nothing once it is paid or given up): the till keeps
+//    it in its Cart (Cart::pending) and hands it back with the next charge of that cart;
 //  - it answers the SaleResult when the sale is complete ("New sale", "Done", or the kiosk's
 //    8 s timer) — the screen then clears the cart, the customer, the discount and the note
 //    (Cart::reset), closes the narrow cart view and shows the sell mode — or nothing when it was
@@ -35,6 +38,7 @@ struct TenderRequest {
   bool kiosk = false;
   std::optional<TillLocation> till;
   std::function<void(bool inFlight)> onPaymentInFlight;
+  std::function<void(std::optional<PendingCharge>)> onPendingChange;
 };
 
 // What the success view shows of a completed sale.
@@ -47,7 +51,8 @@ struct SaleResult {
   double total = 0;
 };
 
-// Opens the payment sheet over the till. Until the sheet exists it says so and answers nothing.
+// Opens the payment sheet (TenderSheet) over the till; answers the completed sale, or nothing when
+// the sheet was closed.
 ui::Task<std::optional<SaleResult>> openTenderSheet(TenderRequest request);
 
 } // namespace vx::pos
