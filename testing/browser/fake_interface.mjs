@@ -66,6 +66,11 @@ export function installFakeInterface({ screen, latencyMs = 0, scanConfig = null 
         `<li><button class="btn row-button" ${f.on("click", () => f.state.clicked.push(row))}>${esc(row)}</button></li>`
       ).join("")}</ul>`,
 
+    // A key with a short and a long press.
+    press: (f) => `
+      <button id="key" class="btn" ${f.on("click", () => f.state.log.push("click"))}
+        ${f.on("longpress", () => f.state.log.push("longpress"))}>Backspace</button>`,
+
     // A dialog over a dismissing overlay.
     dialog: (f) => `
       <div id="overlay" class="overlay" ${f.on("click", () => f.state.log.push("dismiss"))}>

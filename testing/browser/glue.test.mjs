@@ -441,3 +441,20 @@ describe("scrolling", () => {
     assert.equal(await page.evaluate(() => document.querySelector("[data-vlist]").scrollTop), 500);
   });
 });
+
+describe("long press", () => {
+  test("a held key sends a long press and no click; a short one only the click", async (t) => {
+    const { page } = await open(t, "press");
+    await page.click("#key");
+    assert.deepEqual(await waitForLog(page, "click"), ["click"]);
+    const box = await page.locator("#key").boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await waitForLog(page, "longpress");
+    await page.mouse.up();
+    await page.click("#key");
+    // The click after the long press is the second short press, not the release.
+    await page.waitForFunction(() => window.fake.state.log.length === 3 && window.fake.idle(), null, WAIT);
+    assert.deepEqual(await log(page), ["click", "longpress", "click"]);
+  });
+});

@@ -374,6 +374,9 @@ Handler onLoad(std::function<void()> fn) {
 Handler onError(std::function<void()> fn) {
   return {"error", [fn = std::move(fn)](const Event&) { fn(); }};
 }
+Handler onLongPress(std::function<void()> fn) {
+  return {"longpress", [fn = std::move(fn)](const Event&) { fn(); }};
+}
 Handler onNearEnd(std::function<void()> fn) {
   return {"nearend", [fn = std::move(fn)](const Event&) { fn(); }};
 }

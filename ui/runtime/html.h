@@ -260,6 +260,8 @@ inline Handler onFiles(EventHandler fn) {
 }
 Handler onLoad(std::function<void()> fn);
 Handler onError(std::function<void()> fn);
+// Held still for half a second (the page times it); the click that ends the press is swallowed.
+Handler onLongPress(std::function<void()> fn);
 
 // --- elements
 #define VX_HTML_ELEMENT(fn, tagName)                                                               \

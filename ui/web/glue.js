@@ -394,6 +394,39 @@
     return "value" in el ? String(el.value) : "";
   }
 
+  // A long press: held still on an element with data-on-longpress for LONG_PRESS_MS. The click
+  // that ends it is swallowed, so the element's short-press action does not follow.
+  const LONG_PRESS_MS = 500;
+  let longPress = null;  // { el, timer, fired }
+  function endLongPress() {
+    if (longPress) clearTimeout(longPress.timer);
+  }
+  document.addEventListener("pointerdown", (e) => {
+    endLongPress();
+    longPress = null;
+    const el = handlerElement(e.target, "longpress");
+    if (!el || el.closest("[aria-disabled=\"true\"]")) return;
+    const press = { el, fired: false };
+    press.timer = setTimeout(() => {
+      press.fired = true;
+      sendEvent("longpress", handlerId(el, "longpress"), {});
+    }, LONG_PRESS_MS);
+    longPress = press;
+  }, true);
+  for (const type of ["pointerup", "pointercancel"]) {
+    document.addEventListener(type, endLongPress, true);
+  }
+  document.addEventListener("pointerleave", (e) => {
+    if (longPress && e.target === longPress.el) endLongPress();
+  }, true);
+  document.addEventListener("click", (e) => {
+    if (longPress && longPress.fired && longPress.el.contains(e.target)) {
+      longPress = null;
+      e.stopImmediatePropagation();
+      e.preventDefault();
+    }
+  }, true);
+
   document.addEventListener("click", (e) => {
     const el = handlerElement(e.target, "click");
     if (!el || el.closest("[aria-disabled=\"true\"]")) return;

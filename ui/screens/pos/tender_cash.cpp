@@ -106,7 +106,8 @@ Node renderCashTender(CashEntry& entry, double due, std::function<void()> change
     keypad.append(button(cls("pos-key num"), k, onClick(after([e, k] { e->press(k); }))));
   }
   keypad.append(button(cls("pos-key"), ariaLabel("Backspace"), iconNode("backspace-outline"),
-                       onClick(after([e] { e->backspace(); }))));
+                       onClick(after([e] { e->backspace(); })),
+                       onLongPress(after([e] { e->clear(); }))));
   return div(
       cls("column gap-sm pos-cash"),
       div(cls("field"), label(cls("label"), forId("pos-cash-tendered"), "CASH RECEIVED"),

@@ -78,6 +78,8 @@ TEST_F(TenderTill, CashIsRecordedOnTheDeviceWithItsChange) {
   EXPECT_EQ(h.byLabel("Cash received").value(), "1000555");
   h.button("Backspace").click();
   EXPECT_EQ(h.byLabel("Cash received").value(), "100055");
+  h.sendEvent(h.button("Backspace").node(), "longpress"); // held: clears
+  EXPECT_EQ(h.byLabel("Cash received").value(), "");
   h.button("Exact").click();
   EXPECT_EQ(h.byLabel("Cash received").value(), "1234");
   EXPECT_EQ(h.byTestId("cash-pill").text(), "Change Ksh 0");
