@@ -1,6 +1,8 @@
 // The payment sheet's rules that need no screen: quick cash amounts, the cash keypad, the
 // countdown and phone texts, which backend links are used, and the cart's fingerprint.
+#include "ui/runtime/context.h"
 #include "ui/screens/pos/tender_cash.h"
+#include "ui/screens/pos/tender_receipt.h"
 #include "ui/screens/pos/tender_routing.h"
 #include "ui/screens/pos/tender_sheet.h"
 
@@ -158,6 +160,48 @@ TEST(SaleFields, CarryTheCartWithoutPricesAndTheExtrasOnlyWhenGiven) {
   EXPECT_EQ(body["tax_id"], "P051234567X");
   EXPECT_EQ(body["promoter_code"], "AGENT7");
   EXPECT_EQ(body["payment_method"], "mpesa");
+}
+
+} // namespace
+} // namespace vx::pos
+
+namespace vx::pos {
+namespace {
+
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+TEST(ReceiptDialogDocument, SizedToThePaperWithTheMerchantCopyOnAPageOfItsOwn) {
+  ui::Context context; // no receipt templates: the built-in receipt
+  json order = {
+      {"_id", "665007000000000000000009"},
+      {"order_number", "OFF-7Q2K9D"},
+      {"currency", "KES"},
+      {"subtotal", 370},
+      {"discount", 0},
+      {"total", 370},
+      {"items", json::array({{{"title", "White Sugar 1kg"}, {"quantity", 2}, {"price", 185}}})},
+      {"payment", {{"status", "paid"}, {"method", "cash"}}},
+      {"created_at", "2026-12-20T09:15:00.000Z"}};
+  json seller = {{"business_name", "Kilimani Corner Store"}};
+
+  std::string single = receiptDialogDocument(order, seller, 58, false);
+  EXPECT_NE(single.find("size: 58mm auto"), std::string::npos);
+  EXPECT_NE(single.find("<title>Receipt OFF-7Q2K9D</title>"), std::string::npos);
+  EXPECT_EQ(occurrences(single, "White Sugar 1kg"), 1);
+  EXPECT_EQ(single.find("MERCHANT COPY"), std::string::npos);
+
+  std::string copies = receiptDialogDocument(order, seller, 0, true);
+  EXPECT_NE(copies.find("size: 80mm auto"), std::string::npos) << "no width: 80 mm";
+  EXPECT_EQ(occurrences(copies, "White Sugar 1kg"), 2);
+  auto banner = copies.find("MERCHANT COPY");
+  ASSERT_NE(banner, std::string::npos);
+  EXPECT_GT(banner, copies.find("White Sugar 1kg")) << "the copy follows the customer's receipt";
+  EXPECT_NE(copies.find("break-before:page"), std::string::npos);
 }
 
 } // namespace
