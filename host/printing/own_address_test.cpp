@@ -64,10 +64,7 @@ TEST(LanScanOwnAddress, UnderTestsOnlyAnExplicitAddressIsScanned) {
        {{"VENDRIX_TESTING", "1"}, {"VENDRIX_LAN_SCAN_ADDRESS", "127.0.0.77"}},
        ipv4("127.0.0.77"),
        false},
-      {"demo with ipv4",
-       {{"VENDRIX_LAN_SCAN_ADDRESS", "127.0.0.9"}},
-       ipv4("127.0.0.9"),
-       false},
+      {"demo with ipv4", {{"VENDRIX_LAN_SCAN_ADDRESS", "127.0.0.9"}}, ipv4("127.0.0.9"), false},
       {"ipv4 not IPv4", {{"VENDRIX_LAN_SCAN_ADDRESS", "printer.local"}}, std::nullopt, false},
       {"normal run", {}, ipv4("127.0.0.200"), true},
   };

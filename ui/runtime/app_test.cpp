@@ -397,7 +397,7 @@ namespace {
 
 // A dialog whose own task waits on a dialog it opened, still open when the interface closes.
 class OuterSheet final : public Sheet<bool> {
- public:
+public:
   Node render() override { return p("Outer"); }
   void start() {
     spawn([]() -> Task<void> { co_await App::current().dialogs().alert("Inner", "Still open"); }());
@@ -426,5 +426,5 @@ TEST(App, ClosingTheInterfaceWithNestedDialogsOpenIsClean) {
   // The harness tears the app down with both dialogs open: ASan watches.
 }
 
-}  // namespace
-}  // namespace vx::ui
+} // namespace
+} // namespace vx::ui

@@ -53,7 +53,8 @@ DialogHost::~DialogHost() {
   alive_.reset();
   auto dialogs = std::move(stack_);
   stack_.clear();
-  while (!dialogs.empty()) dialogs.pop_back();
+  while (!dialogs.empty())
+    dialogs.pop_back();
 }
 
 Dialog* DialogHost::push(std::unique_ptr<Dialog> dialog) {

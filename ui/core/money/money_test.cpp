@@ -37,7 +37,7 @@ TEST(ToCents, RoundsTheBinaryProductWithTiesToEven) {
       {19.99, 1999},  // product just below 1999
       {-19.99, -1999}, {2.675, 268},     {0, 0},
       {-0.0, 0},       {1234.5, 123450}, {90071992547409.91, 9007199254740991}, // 2^53 - 1 cents
-      {kMoneyNaN, 0},       {kMoneyInf, 0},        {-kMoneyInf, 0},
+      {kMoneyNaN, 0},  {kMoneyInf, 0},   {-kMoneyInf, 0},
       {1e17, 0}, // cents beyond 64 bits
       {-1e300, 0},
   };

@@ -1,8 +1,8 @@
 #include "ui/core/notifications/deep_link.h"
 
 #include "ui/runtime/context.h"
-#include "ui/runtime/route_table.h"
 #include "ui/runtime/record_text.h"
+#include "ui/runtime/route_table.h"
 
 #include <cctype>
 
@@ -13,8 +13,6 @@ namespace {
 struct KnownRoutes {
   const ui::RouteTable* table = nullptr;
 };
-
-
 
 } // namespace
 

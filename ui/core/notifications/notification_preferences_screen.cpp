@@ -16,7 +16,6 @@ using nlohmann::json;
 
 namespace {
 
-
 json quietHoursOf(const json& prefs) {
   json q = emptyQuietHours();
   if (prefs.is_object() && prefs.contains("quiet_hours") && prefs["quiet_hours"].is_object())

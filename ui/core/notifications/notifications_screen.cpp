@@ -18,7 +18,6 @@ using nlohmann::json;
 
 namespace {
 
-
 bool hasText(const json& item, const char* key) {
   return !textOf(item, key).empty();
 }
@@ -28,7 +27,6 @@ std::string lower(std::string s) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-
 
 bool isPaymentType(const std::string& type) {
   return type == "payout" || type == "payout_sent" || type == "card_settled" || type == "c2b";

@@ -22,7 +22,6 @@ json pageBefore(const std::string& createdAt) {
   return json{{"limit", kNotificationsPageSize}, {"before", createdAt}};
 }
 
-
 std::string failureText(const std::exception& e, const char* fallback) {
   std::string text = api::errorMessage(e, fallback);
   return text.empty() ? std::string(fallback) : text;

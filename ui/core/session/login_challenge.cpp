@@ -4,10 +4,7 @@
 #include "ui/runtime/record_text.h"
 
 namespace vx::session {
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 LoginChallenge validateLoginChallenge(const nlohmann::json& answer, ui::Millis wallNowMs) {
   if (!answer.is_object()) throw LoginChallengeError();

@@ -7,8 +7,8 @@
 #include "ui/core/money/money.h"
 #include "ui/core/notifications/deep_link.h"
 #include "ui/core/shell/tools.h"
-#include "ui/runtime/route_table.h"
 #include "ui/runtime/record_text.h"
+#include "ui/runtime/route_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +25,6 @@ std::string lower(std::string s) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-
 
 std::string textOf(const json& o, const char* key) {
   if (!o.is_object()) return {};

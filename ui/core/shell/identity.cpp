@@ -11,8 +11,6 @@ using nlohmann::json;
 
 namespace {
 
-
-
 // The first character, upper-cased when it is a plain letter (a whole UTF-8 sequence
 // otherwise).
 std::string initialOf(const std::string& text) {

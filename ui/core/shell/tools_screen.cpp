@@ -18,7 +18,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-
 bool hasText(const std::string& hay, const std::string& needle) {
   return lower(hay).find(needle) != std::string::npos;
 }

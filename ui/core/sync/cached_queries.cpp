@@ -20,7 +20,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-
 std::int64_t sortTime(const json& row) {
   std::string at = textOf(row, "created_at");
   if (at.empty()) at = textOf(row, "updated_at");

@@ -66,7 +66,6 @@ void saveEditOffline(const std::string& table, const std::string& id, const json
   outbox().enqueueUpsert(table, std::move(row));
 }
 
-
 } // namespace
 
 std::vector<std::string> saveProductEditOffline(const std::string& productId, const json& edited) {

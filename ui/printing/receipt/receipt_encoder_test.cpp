@@ -19,7 +19,8 @@ const std::string kRule32(32, '-');
 const std::string kRule48(48, '-');
 
 EscposBytes encode(const json& sale, const json& store, const ReceiptOptions& options) {
-  return encodeReceipt(receiptOrderFromJson(sale), receiptStoreFromJson(store), options, kGoldenMonday);
+  return encodeReceipt(receiptOrderFromJson(sale), receiptStoreFromJson(store), options,
+                       kGoldenMonday);
 }
 
 // Compares as readable listings first, so that a failure shows which line differs.

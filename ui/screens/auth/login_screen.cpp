@@ -4,9 +4,9 @@
 #include "ui/core/session/auth_error_message.h"
 #include "ui/core/session/auth_store.h"
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/auth/auth_ui.h"
 #include "ui/screens/auth/auth_validation.h"
-#include "ui/runtime/record_text.h"
 
 namespace vx::screens::auth {
 
@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::string_view kExpired =
     "This login attempt has expired. Go back and enter your password again.";
-
 
 ui::Millis wallNow() {
   return ui::Loop::current()->clock().wallNow();

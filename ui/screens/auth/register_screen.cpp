@@ -7,11 +7,11 @@
 #include "ui/core/session/auth_store.h"
 #include "ui/core/storage/token_vault.h"
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/auth/auth_ui.h"
 #include "ui/screens/auth/auth_validation.h"
 #include "ui/screens/auth/countries.h"
 #include "ui/screens/auth/registration_choices.h"
-#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,7 +71,6 @@ api::Registration registrationOf(const std::string& firstName, const std::string
   r.experienceLevel = experience;
   return r;
 }
-
 
 Node choiceCard(const Choice& c, bool chosen, bool multiple, std::function<void()> onPick) {
   return button(

@@ -5,9 +5,9 @@
 #include "ui/core/session/auth_store.h"
 #include "ui/core/session/permissions.h"
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/auth/auth_ui.h"
 #include "ui/screens/auth/auth_validation.h"
-#include "ui/runtime/record_text.h"
 
 namespace vx::screens::invite {
 
@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kResendSeconds = 60;
 constexpr ui::Millis kRedirectDelayMs = 1500;
-
 
 json fieldOf(const json& record, const char* key) {
   return record.is_object() && record.contains(key) ? record[key] : json();
