@@ -58,7 +58,9 @@ OfflineOrderResult createOfflineOrder(const OfflineOrderInput& input) {
   const std::string clientId = mintId();
   const std::string orderId = mintObjectIdHex();
   const std::string now = nowIso();
-  const std::string orderNumber = "OFF-" + upper(clientId.substr(0, 6));
+  // Six of the client id's random characters: its first six are the high digits of the time,
+  // which stay the same for about 47 seconds, so two sales at one till would share a number.
+  const std::string orderNumber = "OFF-" + upper(clientId.substr(clientId.find('-') + 1, 6));
 
   json items = json::array();
   double subtotal = 0;

@@ -16,10 +16,10 @@ TEST_F(Writers, AnOfflineSaleIsBuiltQueuedAndShownAtOnce) {
   in.discountAmount = 5;
   auto sale = createOfflineOrder(in);
   EXPECT_EQ(sale.total, 54.97);
-  std::string prefix = sale.clientUuid.substr(0, 6);
-  for (auto& c : prefix)
+  std::string random = sale.clientUuid.substr(sale.clientUuid.find('-') + 1, 6);
+  for (auto& c : random)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(sale.orderNumber, "OFF-" + prefix);
+  EXPECT_EQ(sale.orderNumber, "OFF-" + random);
   EXPECT_EQ(sale.receiptUrl, "https://r.example/r/" + sale.clientUuid);
 
   json order = row("orders", sale.orderId);
@@ -43,6 +43,8 @@ TEST_F(Writers, AnOfflineSaleIsBuiltQueuedAndShownAtOnce) {
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].id, sale.clientUuid) << "the sale's mutation id is its client id";
   EXPECT_EQ(queued[0].op, "upsert");
+  // A second sale moments later has a number of its own.
+  EXPECT_NE(createOfflineOrder(in).orderNumber, sale.orderNumber);
 
   EXPECT_THROW(createOfflineOrder(OfflineOrderInput()), std::invalid_argument);
   EXPECT_EQ(roundAmount(19.99 * 3), 59.97);
