@@ -84,6 +84,13 @@ void registerControlRoutes(httplib::Server& server, Core& core) {
                if (it == core.lastCodes.end()) return sendError(res, 404, "No code was sent there");
                sendJson(res, {{"code", it->second}});
              }));
+  // Read-only: every order of a business as stored (the demo shop's unless `seller` names
+  // another), so that a test outside the process can see what reached the backend.
+  server.Get("/__sandbox/orders", control(core, [&core](const auto& req, auto& res) {
+               std::string seller = req.get_param_value("seller");
+               if (seller.empty()) seller = core.demo.sellerId;
+               sendJson(res, {{"orders", core.store->list("orders", seller)}});
+             }));
   server.Get("/__sandbox/counts", control(core, [&core](const auto&, auto& res) {
                const SandboxCounts& c = core.counts;
                sendJson(res, {{"orders_created", c.ordersCreated},

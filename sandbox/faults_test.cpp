@@ -1,6 +1,7 @@
 #include "sandbox/faults.h"
 #include "sandbox/sandbox_test_support.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 namespace vx::sandbox {
@@ -83,6 +84,13 @@ TEST(ControlEndpoint, NeedsTheTokenAndDrivesTheSameFaults) {
   EXPECT_EQ(answer["status"], "failed");
   EXPECT_EQ(answer["failure_reason"], "Insufficient funds");
   EXPECT_EQ(bodyOf(h.client->Get("/__sandbox/counts", control))["orders_created"], 1);
+
+  EXPECT_EQ(h.client->Get("/__sandbox/orders")->status, 403);
+  json orders = bodyOf(h.client->Get("/__sandbox/orders", control))["orders"];
+  ASSERT_TRUE(orders.is_array());
+  EXPECT_EQ(std::count_if(orders.begin(), orders.end(),
+                          [&](const json& o) { return o["_id"] == answer["order_id"]; }),
+            1);
 }
 
 } // namespace

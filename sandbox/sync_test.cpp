@@ -111,28 +111,33 @@ TEST(SyncPull, RefusesAnUnreadableSinceOrCursor) {
   EXPECT_EQ(h.get("/sync/pull")->status, 401);
 }
 
+// A cash sale as the till records it on the device: numbered "OFF-", paid, receipt pending.
+json counterSale(const std::string& id, const std::string& clientUuid, const std::string& number) {
+  return {{"_id", id},
+          {"order_number", number},
+          {"client_uuid", clientUuid},
+          {"items",
+           {{{"_id", "6940000000000000000000ab"},
+             {"product_id", demo::productId(1)},
+             {"title", "White Sugar 1kg"},
+             {"price", 185},
+             {"quantity", 2},
+             {"subtotal", 370}}}},
+          {"subtotal", 370},
+          {"total", 370},
+          {"status", "delivered"},
+          {"fulfillment_status", "fulfilled"},
+          {"payment", {{"status", "paid"}, {"method", "cash"}}},
+          {"etims_sync_status", "pending"},
+          {"location_id", demo::locationId(1)},
+          {"platform", "pos-offline"},
+          {"updated_at", "2025-12-15T11:00:00.000Z"}};
+}
+
 TEST(SyncPush, ReplayedMutationIsDedupAndCreatesNothingNew) {
   Harness h;
   std::string token = h.signIn();
-  json order = {{"_id", "6940000000000000000000aa"},
-                {"order_number", "OFF-K3J9QZ"},
-                {"client_uuid", "mkz1a2b3c-q8d7f6e5a4b3c2d1"},
-                {"items",
-                 {{{"_id", "6940000000000000000000ab"},
-                   {"product_id", demo::productId(1)},
-                   {"title", "White Sugar 1kg"},
-                   {"price", 185},
-                   {"quantity", 2},
-                   {"subtotal", 370}}}},
-                {"subtotal", 370},
-                {"total", 370},
-                {"status", "delivered"},
-                {"fulfillment_status", "fulfilled"},
-                {"payment", {{"status", "paid"}, {"method", "cash"}}},
-                {"etims_sync_status", "pending"},
-                {"location_id", demo::locationId(1)},
-                {"platform", "pos-offline"},
-                {"updated_at", "2025-12-15T11:00:00.000Z"}};
+  json order = counterSale("6940000000000000000000aa", "mkz1a2b3c-q8d7f6e5a4b3c2d1", "OFF-K3J9QZ");
   json m = mutation("mkz1a2b3c-q8d7f6e5a4b3c2d1", "orders", "upsert", order);
   json first = pushOne(h, token, m);
   EXPECT_EQ(first["status"], "ok");
@@ -151,6 +156,54 @@ TEST(SyncPush, ReplayedMutationIsDedupAndCreatesNothingNew) {
   json sugar = bodyOf(h.get("/products/" + demo::productId(1), token));
   EXPECT_EQ(sugar["stock"], 82);
   EXPECT_EQ(sugar["inventory_locations"][0]["available"], 58);
+}
+
+TEST(SyncPush, ASaleThatArrivesBySyncGetsItsTaxReceiptAfterTheDelayOnce) {
+  SandboxOptions options;
+  options.etimsDelayMs = 5000;
+  Harness h(options);
+  std::string token = h.signIn();
+  const std::string id = "6940000000000000000000b1";
+  json m = mutation("mkz9x8y7w-a1b2c3d4e5f6a7b8", "orders", "upsert",
+                    counterSale(id, "mkz9x8y7w-a1b2c3d4e5f6a7b8", "OFF-MKZ9X8"));
+  auto pushed = h.post("/sync/push", {{"mutations", json::array({m})}}, token);
+  ASSERT_EQ(pushed->status, 200) << pushed->body;
+  json row = bodyOf(pushed)["results"][0]["server_row"];
+  EXPECT_EQ(row["etims_sync_status"], "pending");
+  EXPECT_FALSE(row.contains("etims_invoice_number"));
+  const std::string pushedAt = bodyOf(pushed)["server_time"];
+
+  auto order = [&] { return bodyOf(h.get("/orders/" + id, token))["order"]; };
+  h.clock.advance(options.etimsDelayMs - 1);
+  h.sandbox.runDueWork();
+  EXPECT_EQ(order()["etims_sync_status"], "pending") << "not before the delay";
+
+  h.clock.advance(1);
+  h.sandbox.runDueWork();
+  json issued = order();
+  EXPECT_EQ(issued["etims_sync_status"], "synced");
+  EXPECT_THAT(issued["etims_invoice_number"].get<std::string>(),
+              ::testing::MatchesRegex("[0-9]{10}"));
+  EXPECT_FALSE(issued["etims_cu_number"].get<std::string>().empty());
+  EXPECT_THAT(issued["etims_qr_url"].get<std::string>(),
+              HasSubstr(issued["etims_invoice_number"].get<std::string>()));
+  EXPECT_EQ(issued["offline_order_number"], "OFF-MKZ9X8");
+
+  // The device hears of the receipt on its next pull.
+  auto pages = pullAll(h, token, pushedAt, "100");
+  bool heard = false;
+  for (const auto& page : pages) {
+    for (const auto& o : page["changes"].value("orders", json::array()))
+      heard = heard || (o["_id"] == id && o["etims_sync_status"] == "synced");
+  }
+  EXPECT_TRUE(heard);
+
+  // A replay of the same push neither creates a second order nor issues a second receipt.
+  EXPECT_EQ(pushOne(h, token, m)["status"], "dedup");
+  h.clock.advance(60 * 1000);
+  h.sandbox.runDueWork();
+  EXPECT_EQ(order()["etims_invoice_number"], issued["etims_invoice_number"]);
+  EXPECT_EQ(h.sandbox.counts().ordersCreated, 1);
 }
 
 TEST(SyncPush, OlderEditConflictsAndTheServerRowComesBack) {

@@ -11,10 +11,12 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { animationsDone, chromiumArgs, chromiumPath, startDemo as startDemoApp } from "./serve_app.mjs";
+import {
+  animationsDone, chromiumArgs, chromiumPath, requestSignInCode, scanCode, startDemo as startDemoApp,
+  useTestClock,
+} from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
-const OWNER = "njeri@kilimani-corner.example";
 const SUGAR = "6161234000014"; // White Sugar 1kg, KES 185
 const shots = process.env.VENDRIX_SCREENSHOT_DIR || join(tmpdir(), "vendrix-pos-screenshots");
 let browser;
@@ -50,22 +52,9 @@ test("a scanned barcode lands in the till's cart", async () => {
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   // The page's clock is the test's, so the burst detector sees a scanner's 10 ms gaps exactly.
-  await page.addInitScript(() => {
-    let now = 10000;
-    performance.now = () => now;
-    window.__advanceClock = (ms) => { now += ms; };
-  });
+  await useTestClock(page);
   try {
-    await page.goto(app.url);
-    await page.waitForFunction(() => location.pathname === "/login", null, WAIT);
-    await page.locator("#email").fill(OWNER);
-    await page.getByRole("button", { name: "Continue" }).click();
-    await page.locator("#password").fill(app.password);
-    await page.getByRole("button", { name: "Sign In" }).click();
-    await shows(page, "Choose a delivery method, then send your verification code.");
-    const from = app.printed();
-    await page.getByRole("button", { name: "Send code" }).click();
-    const [, code] = await app.waitFor(new RegExp(`Sign-in code for ${OWNER}: (\\d{6})`), from);
+    const code = await requestSignInCode(page, { url: app.url, shop: app, password: app.password, ...WAIT });
     await shows(page, "Code sent by email to");
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.url).origin });
     await page.evaluate((text) => navigator.clipboard.writeText(text), code);
@@ -82,12 +71,7 @@ test("a scanned barcode lands in the till's cart", async () => {
     assert.equal(await page.getByRole("button", { name: "Point of sale" }).isVisible(), false);
 
     // A scanner types the code 10 ms a key and ends it with Enter.
-    for (const ch of SUGAR) {
-      await page.evaluate(() => window.__advanceClock(10));
-      await page.keyboard.press(ch);
-    }
-    await page.evaluate(() => window.__advanceClock(10));
-    await page.keyboard.press("Enter");
+    await scanCode(page, SUGAR);
     const cart = page.locator('[data-testid="cart"]');
     await cart.waitFor(WAIT);
     await page.waitForFunction(
@@ -97,12 +81,7 @@ test("a scanned barcode lands in the till's cart", async () => {
     assert.match(await page.locator('[data-testid="scan-toast"]').innerText(), /White Sugar 1kg/);
 
     // The same code again is one line of two.
-    for (const ch of SUGAR) {
-      await page.evaluate(() => window.__advanceClock(10));
-      await page.keyboard.press(ch);
-    }
-    await page.evaluate(() => window.__advanceClock(10));
-    await page.keyboard.press("Enter");
+    await scanCode(page, SUGAR);
     await page.waitForFunction(
       () => document.querySelector('[data-testid="cart"]')?.innerText.includes("2 × Ksh 185"), null, WAIT);
     assert.equal(await page.locator('[data-testid="cart-line"]').count(), 1);

@@ -11,10 +11,9 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath, startDemo as startDemoApp } from "./serve_app.mjs";
+import { chromiumArgs, chromiumPath, requestSignInCode, startDemo as startDemoApp } from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
-const OWNER = "njeri@kilimani-corner.example";
 const shots = process.env.VENDRIX_SCREENSHOT_DIR || mkdtempSync(join(tmpdir(), "vendrix-products-shots-"));
 let browser;
 let dataDir;
@@ -44,16 +43,7 @@ const shows = (page, text) =>
   page.waitForFunction((t) => document.querySelector("#app").innerText.includes(t), text, WAIT);
 
 async function signIn(page) {
-  await page.goto(app.url);
-  await page.waitForFunction(() => location.pathname === "/login", null, WAIT);
-  await page.locator("#email").fill(OWNER);
-  await page.getByRole("button", { name: "Continue" }).click();
-  await page.locator("#password").fill(app.password);
-  await page.getByRole("button", { name: "Sign In" }).click();
-  await shows(page, "Choose a delivery method, then send your verification code.");
-  const before = app.printed();
-  await page.getByRole("button", { name: "Send code" }).click();
-  const [, code] = await app.waitFor(new RegExp(`Sign-in code for ${OWNER}: (\\d{6})`), before);
+  const code = await requestSignInCode(page, { url: app.url, shop: app, password: app.password, ...WAIT });
   for (let i = 0; i < 6; i += 1) await page.locator(`#code-${i + 1}`).fill(code[i]);
   await page.waitForFunction(() => location.pathname === "/", null, WAIT);
 }

@@ -54,16 +54,10 @@ export async function startServe({ env = {}, args = [] } = {}) {
   };
 }
 
-// `vendrix --serve --demo` on the profile `dataDir` (kept between runs, so a test can restart the
-// app on it). `waitFor(re, from)` resolves with the first match of `re` in what the app printed
-// after offset `from`; `printed()` is that offset now.
-export function startDemo(dataDir, { timeout = 20000, env = {} } = {}) {
-  const binary = process.env.VENDRIX_BINARY;
-  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
-  const child = spawn(binary, ["--serve", "--demo"], {
-    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir, ...env },
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+// What a child process prints, as it comes. `waitFor(re, from)` resolves with the first match of
+// `re` in the output after offset `from` (rejecting after `timeout` ms with all of it);
+// `printed()` is that offset now.
+function watchOutput(child, name, timeout) {
   let output = "";
   const watchers = [];
   const onData = (chunk) => {
@@ -73,7 +67,7 @@ export function startDemo(dataDir, { timeout = 20000, env = {} } = {}) {
   child.stdout.on("data", onData);
   child.stderr.on("data", onData);
   const waitFor = (re, from = 0) => new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`vendrix never printed ${re}:\n${output}`)), timeout);
+    const timer = setTimeout(() => reject(new Error(`${name} never printed ${re}:\n${output}`)), timeout);
     const check = () => {
       const found = output.slice(from).match(re);
       if (!found) return false;
@@ -89,17 +83,112 @@ export function startDemo(dataDir, { timeout = 20000, env = {} } = {}) {
   return {
     waitFor,
     printed: () => output.length,
-    // The address with its token and the demo owner's password for this run.
-    async signInDetails() {
-      const [url] = await waitFor(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
-      const [, password] = await waitFor(/Password:\s+(\S+)/);
-      return { url, password };
-    },
+    output: () => output,
     async stop() {
-      child.kill("SIGTERM");
+      if (child.exitCode === null && child.signalCode === null) child.kill("SIGTERM");
       await exited;
     },
   };
+}
+
+// `vendrix --serve` with `args` on the profile `dataDir` (kept between runs, so a test can restart
+// the app on it). `address()` resolves with the address to open, token included.
+export function startApp(dataDir, { args = [], timeout = 20000, env = {} } = {}) {
+  const binary = process.env.VENDRIX_BINARY;
+  if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
+  const child = spawn(binary, ["--serve", ...args], {
+    env: { ...process.env, VENDRIX_TESTING: "1", VENDRIX_DATA_DIR: dataDir, ...env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const run = watchOutput(child, "vendrix", timeout);
+  return {
+    ...run,
+    async address() {
+      const [url] = await run.waitFor(/http:\/\/127\.0\.0\.1:\d+\/\?token=[0-9a-f]+/);
+      return url;
+    },
+  };
+}
+
+// `vendrix --serve --demo` on the profile `dataDir`, as startApp.
+export function startDemo(dataDir, options = {}) {
+  const run = startApp(dataDir, { ...options, args: ["--demo"] });
+  return {
+    ...run,
+    // The address with its token and the demo owner's password for this run.
+    async signInDetails() {
+      const url = await run.address();
+      const [, password] = await run.waitFor(/Password:\s+(\S+)/);
+      return { url, password };
+    },
+  };
+}
+
+// The backend stand-in `vendrix-sandbox` (ctest sets VENDRIX_SANDBOX_BINARY) on a port of its
+// own, its data in memory. `url` is the address to give the app as VENDRIX_API_URL; `control(path)`
+// asks one of its test controls (/__sandbox/…) and resolves with the JSON answer.
+export async function startSandbox({ timeout = 20000 } = {}) {
+  const binary = process.env.VENDRIX_SANDBOX_BINARY;
+  if (!binary || !existsSync(binary)) {
+    throw new Error("VENDRIX_SANDBOX_BINARY must name the built vendrix-sandbox (ctest sets it)");
+  }
+  const child = spawn(binary, ["--port", "0"], { stdio: ["ignore", "pipe", "pipe"] });
+  const run = watchOutput(child, "vendrix-sandbox", timeout);
+  const [, url] = await run.waitFor(/Vendrix sandbox backend: (http:\/\/127\.0\.0\.1:\d+)\/api\/v1/);
+  const [, password] = await run.waitFor(/Password:\s+(\S+)/);
+  const [, controlToken] = await run.waitFor(/X-Sandbox-Control: (\S+)/);
+  return {
+    ...run,
+    url,
+    password,
+    async control(path) {
+      const answer = await fetch(`${url}/__sandbox${path}`, { headers: { "X-Sandbox-Control": controlToken } });
+      if (!answer.ok) throw new Error(`${path}: HTTP ${answer.status} ${await answer.text()}`);
+      return answer.json();
+    },
+  };
+}
+
+// The owner of the demo shop.
+export const DEMO_OWNER = "njeri@kilimani-corner.example";
+
+// The sign-in screens up to the code: the page opens `url` and lands on the sign-in screen, the
+// e-mail and the password are typed and "Send code" is pressed; resolves with the code the shop
+// printed (`shop` is what prints the codes: a demo app or the sandbox). Entering the code is the
+// test's own, since there are several ways to do it.
+export async function requestSignInCode(page, { url, shop, password, email = DEMO_OWNER, timeout = 20000 }) {
+  const wait = { timeout };
+  await page.goto(url);
+  await page.waitForFunction(() => location.pathname === "/login", null, wait);
+  await page.locator("#email").fill(email);
+  await page.getByRole("button", { name: "Continue" }).click();
+  await page.locator("#password").fill(password);
+  await page.getByRole("button", { name: "Sign In" }).click();
+  await page.waitForFunction(
+    () => document.querySelector("#app").innerText.includes("Choose a delivery method, then send your verification code."),
+    null, wait);
+  const from = shop.printed();
+  await page.getByRole("button", { name: "Send code" }).click();
+  const [, code] = await shop.waitFor(new RegExp(`Sign-in code for ${email}: (\\d{6})`), from);
+  return code;
+}
+
+// Makes the page's clock the test's (from the next page load on): `performance.now` moves only
+// when the test steps it, so the keyboard-wedge burst detector sees exactly the gaps typed.
+export const useTestClock = (page) => page.addInitScript(() => {
+  let now = 10000;
+  performance.now = () => now;
+  window.__advanceClock = (ms) => { now += ms; };
+});
+
+// A hardware scanner on the test's clock: the code one key every `gapMs`, closed with Enter.
+export async function scanCode(page, code, gapMs = 10) {
+  for (const ch of code) {
+    await page.evaluate((ms) => window.__advanceClock(ms), gapMs);
+    await page.keyboard.press(ch);
+  }
+  await page.evaluate((ms) => window.__advanceClock(ms), gapMs);
+  await page.keyboard.press("Enter");
 }
 
 // Resolves once no CSS animation or transition is running, so that a screenshot shows the

@@ -9,10 +9,9 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath, startDemo as startDemoApp } from "./serve_app.mjs";
+import { chromiumArgs, chromiumPath, requestSignInCode, startDemo as startDemoApp } from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
-const OWNER = "njeri@kilimani-corner.example";
 let browser;
 let dataDir;
 
@@ -43,16 +42,7 @@ test("sign in with a pasted code, restart, still signed in", async () => {
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   try {
-    await page.goto(app.url);
-    await page.waitForFunction(() => location.pathname === "/login", null, WAIT);
-    await page.locator("#email").fill(OWNER);
-    await page.getByRole("button", { name: "Continue" }).click();
-    await page.locator("#password").fill(app.password);
-    await page.getByRole("button", { name: "Sign In" }).click();
-    await shows(page, "Choose a delivery method, then send your verification code.");
-    const before = app.printed();
-    await page.getByRole("button", { name: "Send code" }).click();
-    const [, code] = await app.waitFor(new RegExp(`Sign-in code for ${OWNER}: (\\d{6})`), before);
+    const code = await requestSignInCode(page, { url: app.url, shop: app, password: app.password, ...WAIT });
     await shows(page, "Code sent by email to");
 
     // A real paste into the first box: the clipboard holds the code, Ctrl+V in the box.

@@ -1,6 +1,5 @@
 #include "testing/desktop/fake_tray_host.h"
 
-#include <future>
 #include <gio/gio.h>
 
 namespace vx::testing::desktop {
@@ -69,57 +68,14 @@ nlohmann::json jsonOf(GVariant* value) {
 
 } // namespace
 
-FakeTrayHost::FakeTrayHost() {
-  std::promise<bool> started;
-  auto result = started.get_future();
-  thread_ = std::thread([this, &started] {
-    context_ = g_main_context_new();
-    g_main_context_push_thread_default(context_);
-    loop_ = g_main_loop_new(context_, FALSE);
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus_) {
-      started.set_value(false);
-      g_main_context_pop_thread_default(context_);
-      return;
-    }
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
-    g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info->interfaces[0],
-                                      &kWatcherVTable, this, nullptr, nullptr);
-    g_dbus_node_info_unref(info);
-    GVariant* owned = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
-    guint32 code = 0;
-    if (owned) {
-      g_variant_get(owned, "(u)", &code);
-      g_variant_unref(owned);
-    }
-    started.set_value(code == 1); // the primary owner
-    g_main_loop_run(loop_);
-    g_main_context_pop_thread_default(context_);
-  });
-  ready_ = result.get();
+FakeTrayHost::FakeTrayHost()
+    : service_(std::make_unique<SessionBusService>(
+          "org.kde.StatusNotifierWatcher",
+          SessionBusService::Object{kWatcherXml, "/StatusNotifierWatcher", &kWatcherVTable,
+                                    this})) {
 }
 
-FakeTrayHost::~FakeTrayHost() {
-  if (loop_) {
-    g_main_context_invoke(
-        context_,
-        [](gpointer loop) -> gboolean {
-          g_main_loop_quit(static_cast<GMainLoop*>(loop));
-          return G_SOURCE_REMOVE;
-        },
-        loop_);
-  }
-  thread_.join();
-  if (bus_) {
-    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
-    g_object_unref(bus_);
-  }
-  if (loop_) g_main_loop_unref(loop_);
-  if (context_) g_main_context_unref(context_);
-}
+FakeTrayHost::~FakeTrayHost() = default;
 
 void FakeTrayHost::registered(std::string service) {
   std::lock_guard lock(mutex_);
@@ -134,8 +90,9 @@ std::optional<std::string> FakeTrayHost::item() const {
 bool FakeTrayHost::activate() {
   auto name = item();
   if (!name) return false;
-  GVariant* reply = callSync(bus_, *name, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                             "Activate", g_variant_new("(ii)", 10, 10));
+  GVariant* reply =
+      callSync(service_->bus(), *name, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+               "Activate", g_variant_new("(ii)", 10, 10));
   if (reply) g_variant_unref(reply);
   return reply != nullptr;
 }
@@ -143,8 +100,9 @@ bool FakeTrayHost::activate() {
 bool FakeTrayHost::contextMenu() {
   auto name = item();
   if (!name) return false;
-  GVariant* reply = callSync(bus_, *name, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
-                             "ContextMenu", g_variant_new("(ii)", 10, 10));
+  GVariant* reply =
+      callSync(service_->bus(), *name, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+               "ContextMenu", g_variant_new("(ii)", 10, 10));
   if (reply) g_variant_unref(reply);
   return reply != nullptr;
 }
@@ -152,8 +110,9 @@ bool FakeTrayHost::contextMenu() {
 std::optional<nlohmann::json> FakeTrayHost::itemProperties() {
   auto name = item();
   if (!name) return std::nullopt;
-  GVariant* reply = callSync(bus_, *name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
-                             "GetAll", g_variant_new("(s)", "org.kde.StatusNotifierItem"));
+  GVariant* reply =
+      callSync(service_->bus(), *name, "/StatusNotifierItem", "org.freedesktop.DBus.Properties",
+               "GetAll", g_variant_new("(s)", "org.kde.StatusNotifierItem"));
   if (!reply) return std::nullopt;
   nlohmann::json out = nlohmann::json::object();
   GVariant* all = g_variant_get_child_value(reply, 0);
@@ -181,8 +140,8 @@ std::optional<nlohmann::json> FakeTrayHost::menu() {
   auto name = item();
   if (!name) return std::nullopt;
   const gchar* noProperties[] = {nullptr};
-  GVariant* reply = callSync(bus_, *name, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                             g_variant_new("(ii^as)", 0, -1, noProperties));
+  GVariant* reply = callSync(service_->bus(), *name, "/MenuBar", "com.canonical.dbusmenu",
+                             "GetLayout", g_variant_new("(ii^as)", 0, -1, noProperties));
   if (!reply) return std::nullopt;
   // (u(ia{sv}av)): a revision and the root, whose children are the entries.
   GVariant* root = g_variant_get_child_value(reply, 1);
@@ -222,7 +181,7 @@ std::optional<nlohmann::json> FakeTrayHost::menu() {
 bool FakeTrayHost::clickMenuEntry(int id) {
   auto name = item();
   if (!name) return false;
-  GVariant* reply = callSync(bus_, *name, "/MenuBar", "com.canonical.dbusmenu", "Event",
+  GVariant* reply = callSync(service_->bus(), *name, "/MenuBar", "com.canonical.dbusmenu", "Event",
                              g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
   if (reply) g_variant_unref(reply);
   return reply != nullptr;

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "testing/desktop/session_bus_service.h"
+
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
-
-typedef struct _GMainContext GMainContext;
-typedef struct _GMainLoop GMainLoop;
-typedef struct _GDBusConnection GDBusConnection;
 
 namespace vx::testing::desktop {
 
@@ -23,7 +21,7 @@ public:
   FakeTrayHost(const FakeTrayHost&) = delete;
   FakeTrayHost& operator=(const FakeTrayHost&) = delete;
 
-  bool ready() const { return ready_; }
+  bool ready() const { return service_->ready(); }
   // The bus name the item registered with, once it has.
   std::optional<std::string> item() const;
 
@@ -36,15 +34,9 @@ public:
   bool clickMenuEntry(int id);
 
 private:
-  void run();
-
-  std::thread thread_;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* bus_ = nullptr;
-  bool ready_ = false;
   mutable std::mutex mutex_;
   std::optional<std::string> item_;
+  std::unique_ptr<SessionBusService> service_; // last: its callbacks use the members above
 
 public:
   // For the bus callbacks.
