@@ -2,6 +2,8 @@
 
 #include "ui/core/api/api_error.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/auth/code_boxes.h"
+#include "ui/screens/auth/resend_countdown.h"
 
 #include <fmt/format.h>
 
@@ -66,6 +68,19 @@ Node primaryButton(std::string text, bool enabled, bool busy, std::function<void
 Node backButton(std::function<void()> onPress) {
   return button(cls("btn btn-ghost btn-sm auth-back"), type("button"), ariaLabel("Back"),
                 iconNode("arrow-back", "icon-sm"), span("Back"), onClick(std::move(onPress)));
+}
+
+Node verifyEmailStep(const VerifyEmailStep& step) {
+  const int wait = step.resend.secondsLeft();
+  std::string resendLabel =
+      wait > 0 ? "Resend code in " + std::to_string(wait) + "s" : std::string("Resend code");
+  auto verify = step.verify;
+  return div(cls("column gap-lg"), heading("Verify your\nemail", "We sent a code to " + step.email),
+             errorBanner(step.banner),
+             step.code.render(!step.busy, [verify](const std::string&) { verify(); }),
+             primaryButton("Verify", step.code.complete(), step.busy, verify),
+             button(cls("btn btn-secondary btn-block"), type("button"), resendLabel,
+                    disabled(wait > 0 || step.busy), onClick(step.sendAgain)));
 }
 
 std::string bodyErrorOr(const std::exception_ptr& error, std::string_view fallback) {

@@ -37,6 +37,21 @@ html::Node primaryButton(std::string label, bool enabled, bool busy, std::functi
 // "← Back" above a step.
 html::Node backButton(std::function<void()> onPress);
 
+class CodeBoxes;
+class ResendCountdown;
+// The "Verify your email" step of registration and of an invitation: the six code boxes,
+// "Verify", and "Resend code" once the countdown has run out.
+struct VerifyEmailStep {
+  const std::string& email;
+  const std::string& banner;
+  CodeBoxes& code;
+  const ResendCountdown& resend;
+  bool busy = false;
+  std::function<void()> verify;
+  std::function<void()> sendAgain;
+};
+html::Node verifyEmailStep(const VerifyEmailStep& step);
+
 // For the screens that show the backend's `error` or a sentence of their own: an answer's
 // `error` text, else the fallback (a failure without an answer included).
 std::string bodyErrorOr(const std::exception_ptr& error, std::string_view fallback);

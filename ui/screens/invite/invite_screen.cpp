@@ -174,15 +174,8 @@ ui::Task<void> InviteScreen::sendCodeTask(bool moveOn) {
 // ---- step 1
 
 Node InviteScreen::renderVerify() {
-  int wait = resend_.secondsLeft();
-  std::string resendLabel =
-      wait > 0 ? "Resend code in " + std::to_string(wait) + "s" : std::string("Resend code");
-  return div(cls("column gap-lg"), heading("Verify your\nemail", "We sent a code to " + email_),
-             errorBanner(banner_),
-             code_.render(!busy_, [this](const std::string&) { verifyCode(); }),
-             primaryButton("Verify", code_.complete(), busy_, [this] { verifyCode(); }),
-             button(cls("btn btn-secondary btn-block"), type("button"), resendLabel,
-                    disabled(wait > 0 || busy_), onClick([this] { sendCode(); })));
+  return verifyEmailStep(
+      {email_, banner_, code_, resend_, busy_, [this] { verifyCode(); }, [this] { sendCode(); }});
 }
 
 void InviteScreen::verifyCode() {
