@@ -60,7 +60,16 @@ void InterfaceThread::post(std::function<void(app::Interface&)> fn) {
 void InterfaceThread::stop() {
   {
     std::lock_guard lock(mutex_);
-    if (loop_) loop_->quit(0);
+    if (loop_) {
+      ui::Loop* loop = loop_;
+      // On the interface thread: let a token still on its way to the secret store land first.
+      loop_->post([this, loop] {
+        if (interface_)
+          interface_->stopSoon(*loop, kTokenWriteLimitMs);
+        else
+          loop->quit(0);
+      });
+    }
   }
   if (thread_.joinable()) thread_.join();
 }

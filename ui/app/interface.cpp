@@ -24,6 +24,20 @@ Interface::Interface(ui::Loop& loop, ui::View& view, ui::HostCommands::Dispatche
   app_->spawn(session::useAuthStore().initialize());
 }
 
+namespace {
+
+ui::Task<void> quitWhenWritten(storage::TokenVault& vault, ui::Loop& loop) {
+  co_await vault.flush();
+  loop.quit(0);
+}
+
+} // namespace
+
+void Interface::stopSoon(ui::Loop& loop, ui::Millis limitMs) {
+  loop.setTimeout(limitMs, [&loop] { loop.quit(0); });
+  app_->spawn(quitWhenWritten(context_->get<storage::TokenVault>(), loop));
+}
+
 Interface::~Interface() {
   app_.reset();
   context_.reset();

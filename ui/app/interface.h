@@ -21,6 +21,9 @@ public:
   Interface& operator=(const Interface&) = delete;
 
   ui::App& app() { return *app_; }
+  // Ends `loop` once the session's token has reached its store (a sign-in just before quitting
+  // is kept), or after `limitMs` when the store does not answer (a locked keyring).
+  void stopSoon(ui::Loop& loop, ui::Millis limitMs);
   ui::Context& context() { return *context_; }
 
 private:
