@@ -65,7 +65,7 @@ void InterfaceThread::stop() {
       // On the interface thread: let a token still on its way to the secret store land first.
       loop_->post([this, loop] {
         if (interface_)
-          interface_->stopSoon(*loop, kTokenWriteLimitMs);
+          interface_->stopSoon(*loop, app::Interface::kStopLimitMs);
         else
           loop->quit(0);
       });

@@ -27,10 +27,9 @@ public:
   // has stopped.
   void post(std::function<void(app::Interface&)> fn);
   // Ends the interface loop and joins the thread: the interface closes in order (its pending
-  // writes flush, a sign-in token still on its way to the secret store gets up to
-  // kTokenWriteLimitMs to land) before this returns.
+  // writes flush, a sign-in token still on its way to the secret store gets a moment to land)
+  // before this returns.
   void stop();
-  static constexpr ui::Millis kTokenWriteLimitMs = 5000;
 
 private:
   std::thread thread_;

@@ -39,10 +39,13 @@ int invokeOnce(const CommandLine& line) {
   return 0;
 }
 
-// SIGINT and SIGTERM stop the interface loop in order; a thread waits for them so that no
-// signal handler has to touch the loop.
+// SIGINT and SIGTERM stop the interface loop in order (through `interface` once it is set, so
+// that a sign-in token on its way to the secret store lands first); a thread waits for them so
+// that no signal handler has to touch the loop.
 class StopOnSignal {
 public:
+  app::Interface* interface = nullptr; // read on the loop's thread only
+
   explicit StopOnSignal(ui::Loop& loop) {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
@@ -52,7 +55,13 @@ public:
     waiter_ = std::thread([this, &loop] {
       int signal = 0;
       sigwait(&signals_, &signal);
-      if (signal != SIGUSR1) loop.quit(0);
+      if (signal == SIGUSR1) return;
+      loop.post([this, &loop] {
+        if (interface)
+          interface->stopSoon(loop, app::Interface::kStopLimitMs);
+        else
+          loop.quit(0);
+      });
     });
   }
   ~StopOnSignal() {
@@ -90,9 +99,11 @@ int serve(const CommandLine& line) {
   int code;
   {
     app::Interface interface(loop, view, dispatchForInterface);
+    stop.interface = &interface;
     std::printf("Vendrix is ready. Open this address in a browser:\n  %s\n", view.url().c_str());
     std::fflush(stdout);
     code = loop.run();
+    stop.interface = nullptr;
   }
   view.stop();
   return code;

@@ -24,6 +24,7 @@ public:
   // Ends `loop` once the session's token has reached its store (a sign-in just before quitting
   // is kept), or after `limitMs` when the store does not answer (a locked keyring).
   void stopSoon(ui::Loop& loop, ui::Millis limitMs);
+  static constexpr ui::Millis kStopLimitMs = 5000;
   ui::Context& context() { return *context_; }
 
 private:
