@@ -34,9 +34,12 @@ TEST(Invitation, ACashierJoinsAndIsSignedInAsStaff) {
   ASSERT_FALSE(token.empty());
   ASSERT_FALSE(run.store().state().isAuthenticated);
 
+  // The invitation is slow to come, so its loading state can be seen.
+  backend.sandbox.addLatency("GET /invites/*", std::chrono::milliseconds(400));
   h.open("/invite/" + token);
-  EXPECT_TRUE(h.sees("Loading invitation..."));
+  EXPECT_TRUE(h.sees("Loading invitation...")) << h.visibleText();
   h.settle();
+  backend.sandbox.clearFaults();
   EXPECT_TRUE(h.sees("Join Kilimani Corner Store"));
   EXPECT_TRUE(h.sees("Verify your email to get started"));
   EXPECT_TRUE(h.sees("You've been invited as Staff"));
