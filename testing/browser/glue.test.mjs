@@ -10,6 +10,7 @@ import { chromium } from "playwright-core";
 
 import { installFakeInterface } from "./fake_interface.mjs";
 import { startPageServer } from "./page_server.mjs";
+import { useTestClock } from "./serve_app.mjs";
 
 const WAIT = { timeout: 10000 };
 
@@ -45,13 +46,14 @@ after(async () => {
 });
 
 // A fresh page showing one of the fake's screens, after its first render is in the DOM.
-async function open(t, screen, { latencyMs = 0, path = "/pos", scanConfig = null } = {}) {
+async function open(t, screen, { latencyMs = 0, path = "/pos", scanConfig = null, clock = false } = {}) {
   const context = await browser.newContext();
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
   const requests = [];
   page.on("request", (request) => requests.push(new URL(request.url()).pathname));
+  if (clock) await useTestClock(page);
   await page.addInitScript(installFakeInterface, { screen, latencyMs, scanConfig });
   await page.goto(server.url + path);
   await page.waitForFunction(() => window.fake && window.fake.idle(), null, WAIT);
@@ -172,11 +174,19 @@ describe("rendering keeps what the person types", () => {
 describe("keyboard-wedge bursts", () => {
   const digits = "4006381333931";
 
+  // Keys as a device types them, on the page's clock (stepped by the test, so that load on the
+  // machine cannot stretch the gaps): `gapMs` before each key.
+  async function keysAt(page, keys, gapMs) {
+    for (const key of keys) {
+      await page.evaluate((ms) => window.__advanceClock(ms), gapMs);
+      await page.keyboard.press(key);
+    }
+  }
+
   test("13 digits 5 ms apart and Enter on a focused button: one scan, no click", async (t) => {
-    const { page } = await open(t, "scan");
+    const { page } = await open(t, "scan", { clock: true });
     await page.focus("#pay");
-    await page.keyboard.type(digits, { delay: 5 });
-    await page.keyboard.press("Enter");
+    await keysAt(page, [...digits, "Enter"], 5);
     await page.click("#marker");  // events arrive in order: anything from Enter came before
     assert.deepEqual(await waitForLog(page, "marker"), [`scan ${digits}`, "marker"]);
     const scans = await page.evaluate(() => window.fake.events.filter((e) => e.type === "scan"));
@@ -185,48 +195,43 @@ describe("keyboard-wedge bursts", () => {
   });
 
   test("human typing is not a scan: the Enter reaches the control", async (t) => {
-    const { page } = await open(t, "scan");
+    const { page } = await open(t, "scan", { clock: true });
     await page.focus("#pay");
-    await page.keyboard.type("123", { delay: 150 });
-    await page.keyboard.press("Enter");
+    await keysAt(page, [..."123", "Enter"], 150);
     assert.deepEqual(await waitForLog(page, "click pay"), ["click pay"]);
 
     await page.focus("#field");
-    await page.keyboard.type("456", { delay: 150 });
-    await page.keyboard.press("Enter");
+    await keysAt(page, [..."456", "Enter"], 150);
     assert.deepEqual((await waitForLog(page, "keydown Enter")).slice(1),
       ["keydown 4", "keydown 5", "keydown 6", "keydown Enter"]);
     assert.equal(await page.inputValue("#field"), "456");
   });
 
   test("a gap over 200 ms starts a new burst", async (t) => {
-    const { page } = await open(t, "scan");
+    const { page } = await open(t, "scan", { clock: true });
     await page.focus("#pay");
-    await page.keyboard.type("99", { delay: 5 });
-    await page.keyboard.press("9", { delay: 250 });  // the next key comes 250 ms later
-    await page.keyboard.type(digits, { delay: 5 });
-    await page.keyboard.press("Enter");
+    await keysAt(page, [..."999"], 5);
+    await keysAt(page, [digits[0]], 250);  // the next key comes 250 ms later
+    await keysAt(page, [...digits.slice(1), "Enter"], 5);
     await page.click("#marker");
     assert.deepEqual(await waitForLog(page, "marker"), [`scan ${digits}`, "marker"]);
   });
 
   test("fewer than 3 characters is no scan", async (t) => {
-    const { page } = await open(t, "scan");
+    const { page } = await open(t, "scan", { clock: true });
     await page.focus("#pay");
-    await page.keyboard.type("12", { delay: 5 });
-    await page.keyboard.press("Enter");
+    await keysAt(page, [..."12", "Enter"], 5);
     assert.deepEqual(await waitForLog(page, "click pay"), ["click pay"]);
   });
 
   test("Shift inside a burst does not break it; the text field is left", async (t) => {
-    const { page } = await open(t, "scan");
+    const { page } = await open(t, "scan", { clock: true });
     await page.focus("#field");
-    await page.keyboard.type("4006", { delay: 5 });
+    await keysAt(page, [..."4006"], 5);
     await page.keyboard.down("Shift");
-    await page.keyboard.press("A", { delay: 5 });
+    await keysAt(page, ["A"], 5);
     await page.keyboard.up("Shift");
-    await page.keyboard.type("381333931", { delay: 5 });
-    await page.keyboard.press("Enter");
+    await keysAt(page, [..."381333931", "Enter"], 5);
     await page.click("#marker");
     const entries = await waitForLog(page, "marker");
     assert.deepEqual(entries.filter((e) => !e.startsWith("keydown ") || e === "keydown Enter"),

@@ -5,7 +5,7 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath, startServe } from "./serve_app.mjs";
+import { chromiumArgs, chromiumPath, scanCode, startServe, useTestClock } from "./serve_app.mjs";
 
 const WAIT = { timeout: 15000 };
 let browser;
@@ -22,11 +22,12 @@ after(async () => {
   await app?.stop();
 });
 
-async function open(path) {
+async function open(path, { clock = false } = {}) {
   const context = await browser.newContext();
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
+  if (clock) await useTestClock(page);
   await page.goto(app.at(path));
   return { page, errors, close: () => context.close() };
 }
@@ -89,12 +90,12 @@ test("a focused button shows what the next render gives it", async () => {
 });
 
 test("13 digits 5 ms apart and Enter while a button has focus are one scan and no click", async () => {
-  const { page, close } = await open("/__dev/scan");
+  // The page's clock is the test's, so load on the machine cannot stretch the 5 ms gaps.
+  const { page, close } = await open("/__dev/scan", { clock: true });
   const pay = page.locator("#pay");
   await pay.waitFor(WAIT);
   await pay.focus();
-  await page.keyboard.type("6161234567890", { delay: 5 });
-  await page.keyboard.press("Enter");
+  await scanCode(page, "6161234567890", 5);
   await shows(page, "Scans: 6161234567890");
   assert.match(await page.innerText('[data-testid="clicks"]'), /Clicks: 0/);
   // A person pressing Enter on the button does click it.
