@@ -433,6 +433,30 @@ TEST_F(KioskTender, TheKioskTakesMpesaOnItsKeypadAndFinishesByItself) {
   storage::setForcedOffline(false);
 }
 
+// A customer waiting for the prompt on their phone is not "left alone": the idle reset waits.
+TEST_F(KioskTender, AWaitingPromptKeepsTheKioskFromStartingOver) {
+  sandbox.sandbox.setMpesaOutcome(PaymentOutcome::pending());
+  signIn();
+  openTill();
+  startKiosk();
+  h.scan(productBarcode(1));
+  charge("PAY Ksh 185");
+  h.button("M-Pesa").click();
+  for (char d : std::string("0712345678"))
+    h.button(std::string(1, d)).click();
+  h.button("Send prompt · Ksh 188").click();
+  h.settle();
+  ASSERT_TRUE(has(sheetText(), "Prompt sent to")) << sheetText();
+  for (ui::Millis waited = 0; waited < PosScreen::kIdleResetMs + 10000;
+       waited += TenderSheet::kPollMs) {
+    h.advance(TenderSheet::kPollMs);
+    h.settle();
+  }
+  EXPECT_TRUE(sheetOpen()) << "the prompt is still waiting";
+  EXPECT_TRUE(has(sheetText(), "Prompt sent to")) << sheetText();
+  EXPECT_TRUE(h.byTestId("cart").exists()) << "the cart is kept";
+}
+
 class PrintingTill : public TenderTill {
 protected:
   void usePrinter(int port) {
