@@ -1,5 +1,7 @@
 #include "host/platform/start_at_login.h"
 
+#include "ui/runtime/html.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,29 +37,6 @@ std::string execArgument(std::string_view arg) {
       out += "%%";
     else
       out += c;
-  }
-  return out;
-}
-
-std::string xmlEscaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      out += c;
-    }
   }
   return out;
 }
@@ -135,9 +114,9 @@ std::string launchAgentPlist(std::string_view label, const fs::path& executable)
                      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                      "<plist version=\"1.0\">\n"
                      "<dict>\n";
-  text += "  <key>Label</key>\n  <string>" + xmlEscaped(label) + "</string>\n";
+  text += "  <key>Label</key>\n  <string>" + html::escape(label) + "</string>\n";
   text += "  <key>ProgramArguments</key>\n  <array>\n";
-  text += "    <string>" + xmlEscaped(executable.string()) + "</string>\n";
+  text += "    <string>" + html::escape(executable.string()) + "</string>\n";
   text += "    <string>--minimized</string>\n  </array>\n";
   text += "  <key>RunAtLoad</key>\n  <true/>\n";
   text += "</dict>\n</plist>\n";

@@ -6,6 +6,7 @@
 #include "host/printing/command_dispatch.h"
 #include "host/printing/loopback_test_support.h"
 #include "testing/screen_harness.h"
+#include "testing/temp_dir.h"
 #include "ui/core/storage/database.h"
 #include "ui/runtime/host_commands.h"
 
@@ -26,25 +27,7 @@ namespace vx::printer::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A profile directory removed with everything in it.
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-printer-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+using TempDir = vx::testing::TempDir;
 
 // The host's command surface in its wire form, with the real print transports and a scripted
 // printer search (no network is ever scanned). Every call is recorded.

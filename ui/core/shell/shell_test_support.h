@@ -4,6 +4,7 @@
 // own, the requester pointed at a scripted loopback backend, and a way to sign in.
 
 #include "testing/screen_harness.h"
+#include "testing/temp_dir.h"
 #include "ui/core/api/requester.h"
 #include "ui/core/api/test_backend.h"
 #include "ui/core/notifications/notifications_routes.h"
@@ -21,24 +22,7 @@
 
 namespace vx::shell::testing {
 
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-shell-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
-private:
-  std::filesystem::path path_;
-};
+using TempDir = vx::testing::TempDir;
 
 // The signed-in area as the app defines it, with a sign-in screen to be sent to and any extra
 // routes a test needs.

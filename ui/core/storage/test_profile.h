@@ -2,6 +2,7 @@
 
 // Helpers shared by this folder's tests only.
 
+#include "testing/temp_dir.h"
 #include "ui/runtime/log.h"
 
 #include <cstdlib>
@@ -16,22 +17,11 @@ namespace vx::storage::testing {
 // A throwaway profile directory, removed with everything in it.
 class TempProfile {
 public:
-  TempProfile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vx-storage-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-  }
-  ~TempProfile() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  TempProfile(const TempProfile&) = delete;
-  TempProfile& operator=(const TempProfile&) = delete;
-
-  const std::filesystem::path& root() const { return root_; }
-  std::filesystem::path dir() const { return root_ / "profile"; }
+  const std::filesystem::path& root() const { return root_.path(); }
+  std::filesystem::path dir() const { return root_.path() / "profile"; }
 
 private:
-  std::filesystem::path root_;
+  vx::testing::TempDir root_;
 };
 
 // Collects log lines (from any thread) while it lives.
