@@ -347,7 +347,7 @@ TEST_F(DesktopTest, DocumentsPrintOnThePaperOfTheirKind) {
   int n = 0;
   for (const auto& c : cases) {
     fs::path pdf = profile_.root() / "out" / ("print-" + std::to_string(++n) + ".pdf");
-    ASSERT_TRUE(app->probe().call("printToPdf", {{"path", pdf.string()}}));
+    ASSERT_TRUE(app->probe().call("printToPdf", {{"path", pdf.string()}})) << app->output();
     auto printed =
         app->probe().call("effect", {{"kind", "print"}, {"paper", c.paper}, {"html", receipt}});
     ASSERT_TRUE(printed) << app->output();

@@ -64,7 +64,7 @@ TEST_F(DesktopTest, OrderDocumentsPrintOnThePaperOfTheirKindOneSheetPerOrder) {
     // Kept in the test's working directory, to look at when something is off.
     fs::path pdf = fs::current_path() / ("OrderDocuments-" + c.name + ".pdf");
     fs::remove(pdf);
-    ASSERT_TRUE(app->probe().call("printToPdf", {{"path", pdf.string()}}));
+    ASSERT_TRUE(app->probe().call("printToPdf", {{"path", pdf.string()}})) << app->output();
     auto printed = app->probe().call(
         "effect",
         {{"kind", "printOrders"}, {"template", c.kind}, {"orders", c.orders}, {"store", shop()}});
