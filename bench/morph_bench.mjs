@@ -1,7 +1,7 @@
 // In Chromium against `vendrix --serve`: the time from a one-character edit in the filter of a
 // 1,000-row screen to the morphed DOM showing it (budget: p95 50 ms), and the DOM row count of a
 // 50,000-row windowed list (budget: under 200). Prints figures; asserts nothing.
-//   node bench/morph_bench.mjs build/release/host/app/vendrix
+//   node bench/morph_bench.mjs build/bench/host/app/vendrix
 import { chromium } from "playwright-core";
 
 import { chromiumArgs, chromiumPath, startServe } from "../testing/browser/serve_app.mjs";

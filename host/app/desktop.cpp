@@ -39,11 +39,15 @@ bool envIs(const char* name, std::string_view value) {
 
 // Tests open the window at a route of their choosing (a test-only route's state).
 std::string testStartPath() {
+#if VENDRIX_TEST_HOOKS
   const char* path = std::getenv("VENDRIX_TEST_START_PATH");
   if (!std::getenv("VENDRIX_TESTING") || !path) return "/";
   std::string p = path;
   if (!p.starts_with('/') || p.starts_with("//")) return "/";
   return p;
+#else
+  return "/";
+#endif
 }
 
 // The desktop tests drive the interface's own effects, so that what they check went the whole

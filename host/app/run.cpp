@@ -87,7 +87,7 @@ int serve(const CommandLine& line) {
   }
   HttpView::Options options;
   options.port = line.port.value_or(0);
-  if (std::getenv("VENDRIX_TESTING")) {
+  if (VENDRIX_TEST_HOOKS && std::getenv("VENDRIX_TESTING")) {
     if (const char* latency = std::getenv("VENDRIX_TEST_VIEW_LATENCY_MS"))
       options.latencyMs = std::atoi(latency);
   }

@@ -5,8 +5,10 @@
 #include "ui/core/shell/shell_routes.h"
 #include "ui/printing/printer_routes.h"
 #include "ui/screens/auth/auth_routes.h"
+#if VENDRIX_TEST_HOOKS
 #include "ui/screens/dev/dev_screens.h"
 #include "ui/screens/dev/scanning_dev_screens.h"
+#endif
 #include "ui/screens/invite/invite_routes.h"
 #include "ui/screens/pos/pos_routes.h"
 #include "ui/screens/products/products_routes.h"
@@ -47,9 +49,13 @@ void defineRoutes(ui::RouteTable& routes) {
   products::defineProductRoutes(routes);
   routes.setNotFound(screen<screens::NotFoundScreen>());
 
-  if (std::getenv("VENDRIX_TESTING")) screens::defineDevRoutes(routes);
-  if (std::getenv("VENDRIX_TESTING")) screens::defineScanningDevRoutes(routes);
-  if (std::getenv("VENDRIX_TESTING")) screens::defineDevSignInRoute(routes);
+#if VENDRIX_TEST_HOOKS
+  if (std::getenv("VENDRIX_TESTING")) {
+    screens::defineDevRoutes(routes);
+    screens::defineScanningDevRoutes(routes);
+    screens::defineDevSignInRoute(routes);
+  }
+#endif
 
   // Destinations of the shell's navigation that no screen answers yet. After every area's
   // routes: it skips whatever another route already answers.

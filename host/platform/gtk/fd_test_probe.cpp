@@ -80,6 +80,7 @@ void FdTestProbe::dispatch(const std::string& line) {
 }
 
 std::unique_ptr<FdTestProbe> probeFromEnvironment() {
+  if (!VENDRIX_TEST_HOOKS) return nullptr;
   const char* testing = std::getenv("VENDRIX_TESTING");
   const char* text = std::getenv("VENDRIX_TEST_PROBE_FD");
   if (!testing || !*testing || !text) return nullptr;
