@@ -95,7 +95,7 @@ struct Till {
       ui::HostAnswer answer;
       answer.ok = result.ok();
       if (answer.ok)
-        answer.value = json::parse(result.value().dump());
+        answer.value = result.value();
       else
         answer.error = result.error();
       return answer;

@@ -43,8 +43,35 @@ void Faults::dropNext(const std::string& route, int count) {
 }
 
 void Faults::clear() {
-  std::lock_guard lock(mutex_);
-  rules_.clear();
+  {
+    std::lock_guard lock(mutex_);
+    rules_.clear();
+    ++clears_;
+  }
+  changed_.notify_all();
+}
+
+void Faults::delay(std::chrono::milliseconds delay) {
+  if (delay.count() <= 0) return;
+  std::unique_lock lock(mutex_);
+  const std::uint64_t clears = clears_;
+  ++delayed_;
+  changed_.notify_all();
+  changed_.wait_for(lock, delay, [&] { return released_ || clears_ != clears; });
+  --delayed_;
+}
+
+void Faults::release(bool released) {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = released;
+  }
+  changed_.notify_all();
+}
+
+bool Faults::awaitDelayed(std::size_t count, std::chrono::milliseconds bound) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, bound, [&] { return delayed_ >= count; });
 }
 
 Faults::Decision Faults::take(const std::string& method, const std::string& path) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,7 +17,17 @@ public:
   void addLatency(const std::string& route, std::chrono::milliseconds delay);
   void failNext(const std::string& route, int count, int status, std::string error);
   void dropNext(const std::string& route, int count);
+  // Removes every fault; requests waiting out a latency go on at once.
   void clear();
+
+  // Waits out a latency (Decision::delay): until it has passed, the faults are cleared, or
+  // release() is called.
+  void delay(std::chrono::milliseconds delay);
+  // True: ends every wait now and every later one at once (the sandbox stops); false: latencies
+  // are waited out again (it starts).
+  void release(bool released);
+  // Waits (at most `bound`) until `count` requests wait out a latency at the same time.
+  bool awaitDelayed(std::size_t count, std::chrono::milliseconds bound);
 
   struct Decision {
     std::chrono::milliseconds delay{0};
@@ -40,6 +53,10 @@ private:
   };
   std::mutex mutex_;
   std::vector<Rule> rules_;
+  std::condition_variable changed_; // a clear, a release, or a wait beginning
+  std::uint64_t clears_ = 0;
+  bool released_ = false;
+  std::size_t delayed_ = 0;
 };
 
 } // namespace vx::sandbox

@@ -2,7 +2,10 @@
 #include "sandbox/sandbox_test_support.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gmock/gmock.h>
+#include <thread>
+#include <vector>
 
 namespace vx::sandbox {
 namespace {
@@ -56,6 +59,53 @@ TEST(Faults, DropClosesTheConnectionWithoutAnAnswer) {
   auto next = h.post("/sync/push", {{"mutations", json::array()}}, token);
   ASSERT_TRUE(next);
   EXPECT_EQ(next->status, 200);
+}
+
+// Held requests must leave the server free: the controls and the other routes answer while forty
+// pushes wait out an hour's latency, and removing the fault lets them finish. Nothing here is
+// timed: with the fault back, the waits below outlast the test's time limit.
+TEST(Faults, HeldRequestsLeaveTheControlsAndOtherRoutesFree) {
+  constexpr int kHeld = 40;
+  static constexpr auto kForever = std::chrono::hours(1);
+  Harness h;
+  const std::string token = h.signIn();
+  const int port = h.sandbox.port();
+  auto patientClient = [port] {
+    auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
+    c->set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(kForever).count());
+    return c;
+  };
+  h.sandbox.addLatency("POST /sync/push", kForever);
+
+  std::atomic<int> pushed{0};
+  std::vector<std::thread> pushes;
+  for (int i = 0; i < kHeld; ++i) {
+    pushes.emplace_back([&] {
+      auto c = patientClient();
+      auto r =
+          c->Post("/api/v1/sync/push", h.auth(token), R"({"mutations":[]})", "application/json");
+      if (r && r->status == 200) ++pushed;
+    });
+  }
+  ASSERT_TRUE(h.sandbox.awaitDelayed(kHeld, kForever));
+
+  auto c = patientClient();
+  httplib::Headers control = {{"X-Sandbox-Control", h.sandbox.controlToken()}};
+  auto counts = c->Get("/__sandbox/counts", control);
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->status, 200);
+  auto products = c->Get("/api/v1/products/me", h.auth(token));
+  ASSERT_TRUE(products);
+  EXPECT_EQ(products->status, 200);
+  EXPECT_EQ(pushed, 0) << "the pushes are still held";
+
+  auto removed = c->Delete("/__sandbox/faults", control);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed->status, 200);
+  for (auto& t : pushes)
+    t.join();
+  EXPECT_EQ(pushed, kHeld);
+  EXPECT_EQ(h.sandbox.counts().pushRequests, kHeld);
 }
 
 TEST(ControlEndpoint, NeedsTheTokenAndDrivesTheSameFaults) {

@@ -2,6 +2,7 @@
 
 #include "sandbox/connection_drop.h"
 #include "sandbox/core.h"
+#include "sandbox/elastic_pool.h"
 #include "sandbox/http_util.h"
 #include "sandbox/order_book.h"
 #include "sandbox/pos_payments.h"
@@ -28,7 +29,7 @@ httplib::Server::HandlerResponse beforeRouting(Core& core, const httplib::Reques
                                                httplib::Response& res) {
   if (req.path.rfind("/__sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
   Faults::Decision fault = core.faults.take(req.method, req.path);
-  if (fault.delay.count() > 0) std::this_thread::sleep_for(fault.delay);
+  core.faults.delay(fault.delay);
   if (fault.drop) {
     core.log("[sandbox] Dropping " + req.method + " " + req.path + " without an answer");
     dropConnection(req);
@@ -72,10 +73,12 @@ bool Sandbox::start(int port) {
     return false;
   }
   if (!core_->open(error_)) return false;
+  core_->faults.release(false);
   auto runner = std::make_unique<Runner>();
   httplib::Server& server = runner->server;
   Core& core = *core_;
 
+  server.new_task_queue = [] { return new ElasticPool(); };
   server.set_keep_alive_timeout(2);
   server.set_read_timeout(10);
   server.set_write_timeout(10);
@@ -147,8 +150,9 @@ void Sandbox::stop() {
   }
   runner_->wake.notify_all();
   if (runner_->ticker.joinable()) runner_->ticker.join();
-  // Streams end first so that the server's workers are free to finish.
+  // Streams and held requests end first so that the server's workers are free to finish.
   core_->feed.shutdown();
+  core_->faults.release(true);
   runner_->server.stop();
   // No new connections now; idle keep-alive ones would hold their workers until the timeout.
   shutDownConnections(port_);
@@ -187,6 +191,10 @@ void Sandbox::dropNext(const std::string& route, int count) {
 void Sandbox::clearFaults() {
   core_->faults.clear();
 }
+bool Sandbox::awaitDelayed(std::size_t count, std::chrono::milliseconds bound) {
+  return core_->faults.awaitDelayed(count, bound);
+}
+
 void Sandbox::endChangeStreams() {
   core_->feed.endAll();
 }

@@ -95,7 +95,9 @@ public:
   void addLatency(const std::string& route, std::chrono::milliseconds delay);
   void failNext(const std::string& route, int count, int status, std::string error = {});
   void dropNext(const std::string& route, int count); // close the connection without answering
-  void clearFaults();
+  void clearFaults(); // requests waiting out a latency go on at once
+  // Waits (at most `bound`) until `count` requests wait out a latency at the same time.
+  bool awaitDelayed(std::size_t count, std::chrono::milliseconds bound);
   void endChangeStreams(); // ends every open change stream; clients may reconnect
 
   void setMpesaOutcome(PaymentOutcome outcome); // applies to prompts sent from now on

@@ -4,6 +4,21 @@
 
 namespace vx::host {
 
+const char* commandLineUsage() {
+  return "usage: vendrix [--minimized] [--demo]\n"
+         "       vendrix --serve [--port PORT] [--demo]\n"
+         "       vendrix invoke COMMAND [JSON]\n"
+         "       vendrix --help\n"
+         "\n"
+         "  --minimized    start hidden in the tray\n"
+         "  --serve        serve the interface to a browser on 127.0.0.1\n"
+         "  --port PORT    the port --serve listens on (1-65535; default: any free one)\n"
+         "  --demo         run against a demo shop started inside Vendrix\n"
+         "  invoke         run one host command (discover_printers, print_escpos,\n"
+         "                 print_escpos_serial, print_escpos_spooler) with JSON arguments\n"
+         "  -h, --help     print this text\n";
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   for (const auto& a : args) {
@@ -11,8 +26,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   if (args.size() >= 2 && args[1] == "invoke") {
     line.invoke = true;
-    if (args.size() < 3) {
-      line.error = "usage: vendrix invoke COMMAND [JSON]";
+    if (args.size() < 3 || args.size() > 4) {
+      line.error = "invoke takes a command name and, optionally, its JSON arguments";
       return line;
     }
     line.command = args[2];
@@ -21,7 +36,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
     const auto& a = args[i];
-    if (a == "--serve") {
+    if (a == "--help" || a == "-h") {
+      line.help = true;
+    } else if (a == "--minimized") {
+      // counted above
+    } else if (a == "--serve") {
       line.serve = true;
     } else if (a == "--demo") {
       line.demo = true;
@@ -38,8 +57,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return line;
       }
       line.port = port;
+    } else {
+      line.error = "unknown argument \"" + a + "\"";
+      return line;
     }
-    // Every other argument is ignored.
   }
   return line;
 }

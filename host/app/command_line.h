@@ -12,14 +12,21 @@ struct CommandLine {
   bool minimized = false;
   bool serve = false;
   bool demo = false;
+  // `--help` or `-h`: the usage on standard output, and nothing started.
+  bool help = false;
   std::optional<int> port;
   // `vendrix invoke COMMAND 'JSON'`: one host command, answered on standard output.
   bool invoke = false;
   std::string command;
   std::string commandArgs;
-  std::string error; // a usage mistake to report
+  // A usage mistake to report (with the usage, on standard error); nothing is started then, so
+  // a mistyped flag never opens the default profile.
+  std::string error;
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The usage text `--help` prints and a mistake is reported with.
+const char* commandLineUsage();
 
 } // namespace vx::host

@@ -36,5 +36,33 @@ TEST(CommandLine, ServePortAndInvoke) {
   EXPECT_EQ(parseCommandLine({"vendrix", "invoke", "discover_printers"}).commandArgs, "{}");
 }
 
+TEST(CommandLine, HelpAsksForTheUsageAndAnUnknownArgumentIsAnError) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help;
+    bool error;
+  } cases[] = {
+      {{"vendrix", "--help"}, true, false},
+      {{"vendrix", "-h"}, true, false},
+      {{"vendrix", "--serve", "--help"}, true, false},
+      {{"vendrix"}, false, false},
+      {{"vendrix", "--minimized", "--demo"}, false, false},
+      {{"vendrix", "--hepl"}, false, true},
+      {{"vendrix", "--minimized=1"}, false, true},
+      {{"vendrix", "serve"}, false, true},
+      {{"vendrix", "--serve", "--port", "8123", "extra"}, false, true},
+      {{"vendrix", "invoke", "discover_printers", "{}", "extra"}, false, true},
+      {{"vendrix", "invoke"}, false, true},
+  };
+  for (const auto& c : cases) {
+    auto line = parseCommandLine(c.args);
+    EXPECT_EQ(line.help, c.help) << c.args.back();
+    EXPECT_EQ(!line.error.empty(), c.error) << c.args.back() << ": " << line.error;
+  }
+  EXPECT_NE(parseCommandLine({"vendrix", "--hepl"}).error.find("--hepl"), std::string::npos)
+      << "the mistake is named";
+  EXPECT_NE(std::string(commandLineUsage()).find("--minimized"), std::string::npos);
+}
+
 } // namespace
 } // namespace vx::host

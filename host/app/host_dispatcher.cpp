@@ -1,15 +1,18 @@
 #include "host/app/host_dispatcher.h"
 
-#include "host/printing/command_dispatch.h"
-
 namespace vx::host {
 
 ui::HostAnswer dispatchForInterface(const std::string& name, const nlohmann::json& args) {
-  auto result = printing::dispatchHostCommand(name, args);
+  return dispatchOverBodies(name, args, printing::realHostCommandBodies());
+}
+
+ui::HostAnswer dispatchOverBodies(const std::string& name, const nlohmann::json& args,
+                                  const printing::HostCommandBodies& bodies) {
+  auto result = printing::dispatchHostCommand(name, args, bodies);
   ui::HostAnswer answer;
   answer.ok = result.ok();
   if (answer.ok) {
-    answer.value = nlohmann::json::parse(result.value().dump());
+    answer.value = result.value();
   } else {
     answer.error = result.error();
   }

@@ -21,6 +21,11 @@ ui::Task<void> print(json args, ui::HostAnswer& answer, int& done) {
   ++done;
 }
 
+ui::Task<void> discover(json args, ui::HostAnswer& answer, int& done) {
+  answer = co_await ui::use<ui::HostCommands>().invoke("discover_printers", std::move(args));
+  ++done;
+}
+
 // Two print jobs issued back to back run at the same time on the worker pool: each call here
 // waits (within a bound) until the other one has started before it prints, so calls made one
 // after the other would both miss it.
@@ -60,6 +65,32 @@ TEST(HostDispatcher, TwoPrintCallsIssuedBackToBackRunAtTheSameTime) {
   EXPECT_EQ(together, 2);
   EXPECT_EQ(firstPrinter.received(), (std::vector<std::uint8_t>{27, 64, 1}));
   EXPECT_EQ(secondPrinter.received(), (std::vector<std::uint8_t>{27, 64, 2}));
+}
+
+TEST(HostDispatcher, TheInterfaceReceivesTheRecordsInTheirFieldOrder) {
+  printing::HostCommandBodies bodies;
+  bodies.discoverPrinters = [](bool) {
+    printing::DiscoveredPrinters found;
+    found.lan.push_back({"127.0.0.5", 9100});
+    found.system.push_back({"Counter", "USB001", "POS-80"});
+    found.serial.push_back({"/dev/ttyUSB0", printing::SerialKind::Usb});
+    return found;
+  };
+  ui::Loop loop;
+  ui::Context context;
+  context.get<ui::HostCommands>().setDispatcher([&](const std::string& name, const json& args) {
+    return dispatchOverBodies(name, args, bodies);
+  });
+  ui::HostAnswer answer;
+  int done = 0;
+  ui::Scope scope(loop);
+  scope.spawn(discover(json{{"scanLan", false}}, answer, done));
+  ASSERT_TRUE(loop.runUntil([&] { return done == 1; }, 20000));
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value.dump(),
+            R"({"lan":[{"host":"127.0.0.5","port":9100}],)"
+            R"("system":[{"name":"Counter","port":"USB001","driver":"POS-80"}],)"
+            R"("serial":[{"port":"/dev/ttyUSB0","kind":"usb"}]})");
 }
 
 } // namespace

@@ -21,10 +21,6 @@ namespace vx::host {
 namespace {
 
 int invokeOnce(const CommandLine& line) {
-  if (!line.error.empty()) {
-    std::fprintf(stderr, "%s\n", line.error.c_str());
-    return 2;
-  }
   auto args = nlohmann::json::parse(line.commandArgs, nullptr, false);
   if (args.is_discarded()) {
     std::fprintf(stderr, "the arguments are not JSON: %s\n", line.commandArgs.c_str());
@@ -114,11 +110,15 @@ int serve(const CommandLine& line) {
 int run(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   CommandLine line = parseCommandLine(args);
-  if (line.invoke) return invokeOnce(line);
   if (!line.error.empty()) {
-    std::fprintf(stderr, "vendrix: %s\n", line.error.c_str());
+    std::fprintf(stderr, "vendrix: %s\n\n%s", line.error.c_str(), commandLineUsage());
     return 2;
   }
+  if (line.help) {
+    std::fputs(commandLineUsage(), stdout);
+    return 0;
+  }
+  if (line.invoke) return invokeOnce(line);
   // The profile (and, for --demo, the sandbox shop) is taken by whichever mode runs, once it
   // knows it runs: a desktop launch that hands over to a running window starts nothing.
   if (!line.serve) {

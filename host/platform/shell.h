@@ -27,8 +27,9 @@ struct WindowConfig {
 
 // Everything the shell needs to start, built before it runs.
 struct ShellConfig {
-  std::string applicationId; // reverse-DNS; one running instance per id and user session
-  std::string applicationName;
+  std::string applicationId;           // reverse-DNS; one running instance per id and user session
+  std::string applicationName;         // also the window's class (WM_CLASS), which taskbars show
+  std::string programName = "vendrix"; // the window's instance name (WM_CLASS)
   WindowConfig window;
   // The page's files, served under the application scheme.
   std::function<AssetResponse(std::string_view method, std::string_view path)> assets;

@@ -14,7 +14,7 @@ class DesktopTest : public ::testing::Test {
 protected:
   void SetUp() override {
     std::string whyNot;
-    x_ = XServer::start(whyNot);
+    x_ = XServer::start(whyNot, screen_);
     if (!x_) GTEST_SKIP() << "no desktop tests: " << whyNot;
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
         << "run under dbus-run-session, so that the bus is the test's own";
@@ -115,6 +115,7 @@ protected:
   }
 
   int clicks_ = 0;
+  std::string screen_ = "1280x800x24"; // a fixture for another screen sets it before SetUp
   std::unique_ptr<XServer> x_;
   std::unique_ptr<X11Windows> windows_;
   TestProfile profile_;

@@ -87,7 +87,7 @@ bool waitUntil(const std::function<bool()>& pred, Millis deadline) {
   }
 }
 
-std::unique_ptr<XServer> XServer::start(std::string& whyNot) {
+std::unique_ptr<XServer> XServer::start(std::string& whyNot, const std::string& screen) {
   auto xvfb = findProgram("Xvfb");
   if (!xvfb) {
     whyNot = "Xvfb is not installed (scripts/setup installs it)";
@@ -99,8 +99,8 @@ std::unique_ptr<XServer> XServer::start(std::string& whyNot) {
     return nullptr;
   }
   std::string fdText = std::to_string(fds[1]);
-  std::vector<std::string> args = {*xvfb,         "-displayfd", fdText, "-screen", "0",
-                                   "1280x800x24", "-nolisten",  "tcp",  "-noreset"};
+  std::vector<std::string> args = {*xvfb,  "-displayfd", fdText, "-screen", "0",
+                                   screen, "-nolisten",  "tcp",  "-noreset"};
   auto argv = pointers(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -29,8 +29,10 @@ bool waitUntil(const std::function<bool()>& pred, Millis deadline = kDeadline);
 // Xvfb on a display number it chooses itself (-displayfd), for one test.
 class XServer {
 public:
-  // Null, with the reason, when Xvfb is not installed or does not start.
-  static std::unique_ptr<XServer> start(std::string& whyNot);
+  // Null, with the reason, when Xvfb is not installed or does not start. `screen` is Xvfb's
+  // WIDTHxHEIGHTxDEPTH.
+  static std::unique_ptr<XServer> start(std::string& whyNot,
+                                        const std::string& screen = "1280x800x24");
   ~XServer();
   const std::string& display() const { return display_; }
 

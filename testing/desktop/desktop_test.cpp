@@ -29,8 +29,11 @@ TEST_F(DesktopTest, TheWindowShowsTheInterface) {
   ASSERT_TRUE(windows_->size(window, width, height));
   EXPECT_EQ(width, 1280);
   EXPECT_EQ(height, 800);
-  // The page's title stays in the page; the window's own title is empty.
+  // The page's title stays in the page; the window's own title is empty, and its class is what
+  // a taskbar shows (and finds the launcher entry and icon by).
   EXPECT_EQ(windows_->title(window).value_or("(none)"), "");
+  EXPECT_EQ(windows_->windowClass(window),
+            (std::optional<std::pair<std::string, std::string>>({"vendrix", "Vendrix"})));
   bool has32 = false;
   EXPECT_GE(windows_->iconCount(window, 32, has32), 3);
   EXPECT_TRUE(has32);
@@ -65,6 +68,29 @@ TEST_F(DesktopTest, TheWindowShowsTheInterface) {
   EXPECT_NEAR((seen.darkLeft + seen.darkRight) / 2, 1280 / 2, 60);
 
   // SIGTERM stops it in order, like "Quit Vendrix".
+  ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
+  EXPECT_EQ(app->waitExit(), 0) << app->output();
+}
+
+class SmallScreen : public DesktopTest {
+protected:
+  SmallScreen() { screen_ = "1366x768x24"; }
+};
+
+TEST_F(SmallScreen, TheFirstWindowFitsAScreenSmallerThanItsDefaultSize) {
+  auto app = launch({}, {{"VENDRIX_TEST_START_PATH", "/no-such-page"}});
+  ASSERT_TRUE(started(*app));
+  unsigned long window = mainWindow(*app);
+  ASSERT_NE(window, 0u) << app->output();
+  int width = 0, height = 0;
+  ASSERT_TRUE(windows_->size(window, width, height));
+  // 1280 × 800 does not fit 768 rows: the height is the screen's less a margin.
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 768 - 48);
+  EXPECT_EQ(windows_->windowClass(window),
+            (std::optional<std::pair<std::string, std::string>>({"vendrix", "Vendrix"})));
+  bool has32 = false;
+  EXPECT_GE(windows_->iconCount(window, 32, has32), 3);
   ASSERT_EQ(::kill(app->pid(), SIGTERM), 0);
   EXPECT_EQ(app->waitExit(), 0) << app->output();
 }

@@ -67,6 +67,16 @@ unsigned long X11Windows::mainWindowOf(pid_t pid) {
   return found;
 }
 
+std::optional<std::pair<std::string, std::string>> X11Windows::windowClass(unsigned long window) {
+  XClassHint hint{};
+  if (!XGetClassHint(display_, window, &hint)) return std::nullopt;
+  std::pair<std::string, std::string> names(hint.res_name ? hint.res_name : "",
+                                            hint.res_class ? hint.res_class : "");
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return names;
+}
+
 bool X11Windows::viewable(unsigned long window) {
   XSync(display_, False);
   XWindowAttributes attributes;

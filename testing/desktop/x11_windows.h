@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 
 typedef struct _XDisplay Display;
 
@@ -25,6 +26,8 @@ public:
   bool size(unsigned long window, int& width, int& height);
   // _NET_WM_NAME (UTF-8), or nothing when the window has none.
   std::optional<std::string> title(unsigned long window);
+  // WM_CLASS: the instance name and the class, or nothing when the window has none.
+  std::optional<std::pair<std::string, std::string>> windowClass(unsigned long window);
   // How many images the window's _NET_WM_ICON holds, and whether one is size × size.
   int iconCount(unsigned long window, int size, bool& hasSize);
   // WM_DELETE_WINDOW, as the window manager sends when the person closes the window.

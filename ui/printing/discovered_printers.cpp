@@ -2,24 +2,25 @@
 
 namespace vx::printer {
 
-using nlohmann::json;
+// The host's answer keeps its key order; it is read in that form.
+using AnswerJson = nlohmann::ordered_json;
 
 namespace {
 
-const json* field(const json& entry, const char* key, json::value_t type) {
+const AnswerJson* field(const AnswerJson& entry, const char* key, AnswerJson::value_t type) {
   auto it = entry.find(key);
   if (it == entry.end()) return nullptr;
-  if (type == json::value_t::number_integer ? !it->is_number_integer() : it->type() != type)
+  if (type == AnswerJson::value_t::number_integer ? !it->is_number_integer() : it->type() != type)
     return nullptr;
   return &*it;
 }
 
-std::string textOr(const json& entry, const char* key) {
-  const json* value = field(entry, key, json::value_t::string);
+std::string textOr(const AnswerJson& entry, const char* key) {
+  const AnswerJson* value = field(entry, key, AnswerJson::value_t::string);
   return value ? value->get<std::string>() : std::string();
 }
 
-template <class Read> void eachEntry(const json& answer, const char* list, Read read) {
+template <class Read> void eachEntry(const AnswerJson& answer, const char* list, Read read) {
   auto it = answer.find(list);
   if (it == answer.end() || !it->is_array()) return;
   for (const auto& entry : *it) {
@@ -29,25 +30,29 @@ template <class Read> void eachEntry(const json& answer, const char* list, Read 
 
 } // namespace
 
-std::optional<DiscoveredPrinters> discoveredPrintersFromJson(const json& answer) {
+std::optional<DiscoveredPrinters> discoveredPrintersFromJson(const AnswerJson& answer) {
   if (!answer.is_object()) return std::nullopt;
   DiscoveredPrinters found;
-  eachEntry(answer, "lan", [&](const json& e) {
-    if (!field(e, "host", json::value_t::string)) return;
+  eachEntry(answer, "lan", [&](const AnswerJson& e) {
+    if (!field(e, "host", AnswerJson::value_t::string)) return;
     LanPrinter p{e["host"].get<std::string>(), 9100};
-    if (const json* port = field(e, "port", json::value_t::number_integer))
+    if (const AnswerJson* port = field(e, "port", AnswerJson::value_t::number_integer))
       p.port = port->get<int>();
     found.lan.push_back(std::move(p));
   });
-  eachEntry(answer, "system", [&](const json& e) {
-    if (!field(e, "name", json::value_t::string)) return;
+  eachEntry(answer, "system", [&](const AnswerJson& e) {
+    if (!field(e, "name", AnswerJson::value_t::string)) return;
     found.system.push_back({e["name"].get<std::string>(), textOr(e, "port"), textOr(e, "driver")});
   });
-  eachEntry(answer, "serial", [&](const json& e) {
-    if (!field(e, "port", json::value_t::string)) return;
+  eachEntry(answer, "serial", [&](const AnswerJson& e) {
+    if (!field(e, "port", AnswerJson::value_t::string)) return;
     found.serial.push_back({e["port"].get<std::string>(), textOr(e, "kind")});
   });
   return found;
+}
+
+std::optional<DiscoveredPrinters> discoveredPrintersFromJson(const nlohmann::json& answer) {
+  return discoveredPrintersFromJson(AnswerJson(answer));
 }
 
 } // namespace vx::printer

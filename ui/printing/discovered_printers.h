@@ -43,6 +43,7 @@ struct DiscoveredPrinters {
 
 // The host's answer read leniently: entries without their text fields are left out; nothing
 // when the answer is not an object at all.
+std::optional<DiscoveredPrinters> discoveredPrintersFromJson(const nlohmann::ordered_json& answer);
 std::optional<DiscoveredPrinters> discoveredPrintersFromJson(const nlohmann::json& answer);
 
 } // namespace vx::printer

@@ -62,7 +62,7 @@ public:
       ui::HostAnswer answer;
       answer.ok = result.ok();
       if (answer.ok)
-        answer.value = nlohmann::json::parse(result.value().dump());
+        answer.value = result.value();
       else
         answer.error = result.error();
       return answer;

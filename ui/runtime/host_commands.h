@@ -8,10 +8,11 @@
 
 namespace vx::ui {
 
-// The answer of a host command in its wire form: a JSON result, or the plain message string.
+// The answer of a host command in its wire form: a JSON result, or the plain message string. The
+// result keeps the key order the host wrote it in (the records' documented field order).
 struct HostAnswer {
   bool ok = false;
-  nlohmann::json value;
+  nlohmann::ordered_json value;
   std::string error;
 };
 

@@ -8,6 +8,7 @@
 #include "host/platform/gtk/save_chooser.h"
 #include "host/platform/gtk/status_notifier_item.h"
 #include "host/platform/save_name.h"
+#include "host/platform/window_size.h"
 #include "ui/runtime/effects.h"
 #include "ui/runtime/log.h"
 
@@ -35,6 +36,28 @@ std::vector<GdkPixbuf*> loadIcons() {
     g_object_unref(loader);
   }
   return icons;
+}
+
+struct WindowSize {
+  int width;
+  int height;
+};
+
+// The configured size where the screen has room for it; otherwise the screen's work area (less
+// its panels) minus a margin, so that the first window never runs off a small screen. Never
+// below the window's minimum.
+WindowSize firstWindowSize(const WindowConfig& window) {
+  WindowSize size{window.width, window.height};
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return size;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return size;
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return WindowSize{fitToArea(window.width, area.width, window.minWidth),
+                    fitToArea(window.height, area.height, window.minHeight)};
 }
 
 class GtkShell final : public Shell {
@@ -72,9 +95,12 @@ public:
   int run(const ShellConfig& config, Handlers handlers, bool quietHandOver) override {
     config_ = config;
     handlers_ = std::move(handlers);
-    // The window's class names the application to the desktop (its launcher entry, its icon).
-    g_set_prgname(config_.applicationId.c_str());
+    // The window's class ("vendrix", "Vendrix") names the application to the desktop: with the
+    // window's own title empty, it is what a taskbar shows, and how it finds the launcher entry
+    // and its icon.
+    g_set_prgname(config_.programName.c_str());
     g_set_application_name(config_.applicationName.c_str());
+    gdk_set_program_class(config_.applicationName.c_str());
     app_ = gtk_application_new(config_.applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS);
     GError* error = nullptr;
     if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
@@ -292,7 +318,8 @@ private:
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
     gtk_widget_set_name(window_, config_.window.label.c_str());
     gtk_window_set_title(GTK_WINDOW(window_), config_.window.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window_), config_.window.width, config_.window.height);
+    const WindowSize size = firstWindowSize(config_.window);
+    gtk_window_set_default_size(GTK_WINDOW(window_), size.width, size.height);
     GList* iconList = nullptr;
     for (GdkPixbuf* icon : icons_)
       iconList = g_list_append(iconList, icon);

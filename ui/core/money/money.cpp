@@ -170,21 +170,36 @@ bool isCents(const nlohmann::json& value) {
 namespace {
 
 Cents sumFiniteNumbers(std::span<const nlohmann::json> values) {
+  // The sum is exact before it is rounded once: whole cents add up in a wide integer, and the
+  // fractions of cents (a double's fraction is exact) in a compensated double sum beside it.
   // Wide enough that no run of entries overflows before the result is clamped.
   constexpr __int128 kBound = static_cast<__int128>(1) << 100;
-  __int128 sum = 0;
+  __int128 whole = 0;
+  double fraction = 0, lost = 0; // Neumaier's running compensation
   for (const auto& value : values) {
     if (value.is_number_unsigned()) {
-      sum += value.get<std::uint64_t>();
+      whole += value.get<std::uint64_t>();
     } else if (value.is_number_integer()) {
-      sum += value.get<std::int64_t>();
+      whole += value.get<std::int64_t>();
     } else if (value.is_number_float()) {
       const auto number = value.get<double>();
       if (!std::isfinite(number)) continue;
-      sum += static_cast<__int128>(std::clamp(std::nearbyint(number), -0x1p100, 0x1p100));
+      const double integral = std::trunc(number);
+      whole += static_cast<__int128>(std::clamp(integral, -0x1p100, 0x1p100));
+      const double part = number - integral;
+      const double next = fraction + part;
+      lost += std::fabs(fraction) >= std::fabs(part) ? (fraction - next) + part
+                                                     : (part - next) + fraction;
+      fraction = next;
     }
-    sum = std::clamp(sum, -kBound, kBound);
+    whole = std::clamp(whole, -kBound, kBound);
   }
+  // The fractions' sum, rounded half to even together with the whole cents.
+  const double fractions = fraction + lost;
+  const double below = std::floor(fractions);
+  const double rest = fractions - below;
+  __int128 sum = whole + static_cast<__int128>(below);
+  if (rest > 0.5 || (rest == 0.5 && sum % 2 != 0)) ++sum;
   constexpr auto kMin = std::numeric_limits<Cents>::min();
   constexpr auto kMax = std::numeric_limits<Cents>::max();
   return static_cast<Cents>(std::clamp<__int128>(sum, kMin, kMax));

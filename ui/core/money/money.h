@@ -69,9 +69,9 @@ std::string formatPrice(const nlohmann::json& units, std::string_view currency =
 // True only for a finite number without a fractional part.
 bool isCents(const nlohmann::json& value);
 
-// Sum of the entries that are finite numbers; other entries count as 0. A fractional entry adds
-// its nearest whole cent (halves to even); the sum saturates at the 64-bit limits. A JSON value
-// that is not an array gives 0.
+// Sum of the entries that are finite numbers; other entries count as 0. The values are added as
+// they are and the sum is rounded once to a whole cent (halves to even), so [0.5, 0.5] is 1; the
+// sum saturates at the 64-bit limits. A JSON value that is not an array gives 0.
 Cents sumCents(const nlohmann::json& values);
 Cents sumCents(const std::vector<nlohmann::json>& values);
 Cents sumCents(std::initializer_list<nlohmann::json> values);

@@ -130,6 +130,57 @@ TEST_F(Engine, AnOkWithAnotherIdReplacesTheLocalRow) {
   EXPECT_EQ(row("orders", "server-id")["total"], 54.97);
 }
 
+TEST_F(Engine, WithTheDeviceClockAheadAPendingEditHoldsButTheBackendWinsOnceItIsSettled) {
+  h.clock().setWall(h.clock().wallNow() + 3600000); // the device's clock runs an hour ahead
+  script.setPushStatus(503);
+  start();
+  enqueueUpsert("products", json{{"_id", "p1"}, {"title", "Sugar 2kg"}, {"price", 120}});
+  enqueueUpsert("products", json{{"_id", "p2"}, {"title", "Salt"}, {"price", 40}});
+  ASSERT_EQ(outboxSize(), 2u);
+
+  // Not yet pushed: an older backend row does not overwrite the edit.
+  script.setPullPages({page({{"products", {product("p1", "2025-12-15T11:03:00.000Z", "Sugar")}}},
+                            "2025-12-15T11:03:10.000Z", false)});
+  runVoid(pull());
+  EXPECT_EQ(row("products", "p1")["title"], "Sugar 2kg");
+
+  // Settled: p1's answer carries the backend's row, p2's none.
+  script.setPushStatus(200);
+  script.setPushAnswer([](const json& mutations) {
+    json results = json::array();
+    for (const auto& m : mutations) {
+      json r = {{"id", m["id"]}, {"status", "ok"}};
+      if (m["row"]["_id"] == "p1") {
+        json server = m["row"];
+        server["updated_at"] = "2025-12-15T11:03:11.000Z";
+        server["sku"] = "SUG-2";
+        r["server_row"] = server;
+      }
+      results.push_back(r);
+    }
+    return json{{"results", results}};
+  });
+  EXPECT_TRUE(run(syncNow()));
+  EXPECT_EQ(row("products", "p1")["sku"], "SUG-2") << "the answer's row replaced the device's";
+  EXPECT_EQ(row("products", "p1")["updated_at"], "2025-12-15T11:03:11.000Z");
+
+  // Later backend edits, all before the device's clock, arrive by pull.
+  script.setPullPages({page({{"products",
+                              {product("p1", "2025-12-15T11:04:00.000Z", "Sugar 2 kg"),
+                               product("p2", "2025-12-15T11:04:00.000Z", "Table salt")}}},
+                            "2025-12-15T11:04:01.000Z", false)});
+  runVoid(pull());
+  EXPECT_EQ(row("products", "p1")["title"], "Sugar 2 kg");
+  EXPECT_EQ(row("products", "p2")["title"], "Table salt")
+      << "settled without a row: the pull's wins";
+  // From then on the backend's own times decide again.
+  script.setPullPages(
+      {page({{"products", {product("p2", "2025-12-15T11:03:30.000Z", "Salt (old)")}}},
+            "2025-12-15T11:04:02.000Z", false)});
+  runVoid(pull());
+  EXPECT_EQ(row("products", "p2")["title"], "Table salt");
+}
+
 TEST_F(Engine, PushBacksOffFromTwoToThreeHundredSecondsAndResetsAfterSuccess) {
   script.setPushStatus(503);
   enqueueUpsert("customers", json{{"_id", "c1"}});

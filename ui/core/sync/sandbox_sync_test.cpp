@@ -82,6 +82,34 @@ TEST_F(WithSandbox, PullsTheShopPushesASaleAndFollowsTheChangeStream) {
   stopSync();
 }
 
+TEST_F(WithSandbox, TheServersRowOfASentSaleWinsWithTheDeviceClockAnHourAhead) {
+  h.clock().setWall(sb::testing::kStartMs + 3600000);
+  const std::string owner = sandbox.signIn();
+  start(sessionOf(owner, sb::demo::sellerId()));
+  storage::setForcedOffline(true);
+  auto recorded = sale(250, 2);
+  ASSERT_EQ(row("orders", recorded.orderId)["order_number"], recorded.orderNumber);
+  storage::setForcedOffline(false);
+  h.settle();
+  ASSERT_EQ(outboxSize(), 0u);
+
+  json local = row("orders", recorded.orderId);
+  json server = serverOrders(owner)[recorded.orderId];
+  EXPECT_EQ(local["order_number"], server["order_number"]);
+  EXPECT_NE(local.value("order_number", "").rfind("OFF-", 0), 0u)
+      << "the sale keeps its offline number: " << local.dump();
+  EXPECT_EQ(local["updated_at"], server["updated_at"]);
+
+  // The backend issues the tax receipt a little later, still an hour before the device's time.
+  sandbox.clock.advance(10000);
+  sandbox.sandbox.runDueWork();
+  ASSERT_EQ(serverOrders(owner)[recorded.orderId]["etims_sync_status"], "synced");
+  runVoid(refreshNow());
+  EXPECT_EQ(row("orders", recorded.orderId)["etims_sync_status"], "synced")
+      << "the backend's later edit reached the device";
+  stopSync();
+}
+
 TEST_F(WithSandbox, FailedAndDroppedPushesStillDeliverEverySaleOnce) {
   const std::string owner = sandbox.signIn();
   start(sessionOf(owner, sb::demo::sellerId()));

@@ -185,16 +185,26 @@ bool SyncEngine::settle(const std::vector<QueueEntry>& batch, const json& result
   for (const auto& e : outbox_->entries()) {
     if (!settledSet.count(e.id)) staying.insert_or_assign({e.table, e.rowId()}, &e);
   }
+  std::set<std::string> answeredWithRow;
   for (const auto& [entry, row] : serverRows) {
     if (!isSyncedTable(entry->table)) continue;
+    answeredWithRow.insert(entry->id);
     TableStore& table = tables_->get(entry->table);
     const std::string serverId = textOf(row, "_id");
     if (!entry->rowId().empty() && serverId != entry->rowId()) table.removeRow(entry->rowId());
-    table.applyRow(row);
+    // The backend's answer to this device's change wins, whatever this device's clock says.
+    table.applySettledRow(row);
     // A newer change of this record is still queued (made while this one was on its way): it
     // stays visible until it settles in turn.
     if (auto newer = staying.find({entry->table, serverId}); newer != staying.end())
       table.applyLocal(newer->second->op, newer->second->row);
+  }
+  // Settled without the backend's row: the next pull's row of the record wins instead.
+  for (const auto& id : settled) {
+    const QueueEntry& entry = *byId.at(id);
+    if (answeredWithRow.count(id) || !isSyncedTable(entry.table) || entry.rowId().empty()) continue;
+    if (!staying.count({entry.table, entry.rowId()}))
+      tables_->get(entry.table).yieldToBackend(entry.rowId());
   }
   outbox_->removeByIds(settled);
   for (const auto& [reason, ids] : failed)

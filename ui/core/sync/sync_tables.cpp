@@ -91,13 +91,15 @@ void TableStore::commit(RowMap rows, std::set<std::string> touched, bool store) 
   notify();
 }
 
-template <class Rows> bool TableStore::applyBackendRows(Rows& rows, bool take) {
+template <class Rows> bool TableStore::applyBackendRows(Rows& rows, bool take, bool settled) {
   hydrate();
   RowMap::Builder next(snapshot_->rows);
   std::set<std::string> touched;
   for (auto& row : rows) {
     std::string id = textOf(row, "_id");
     if (id.empty()) continue;
+    // Once the backend has answered this device's change, its row of the record is the truth.
+    const bool wins = settled || yielding_.erase(id) > 0;
     if (hasDeletedAt(row)) {
       if (next.erase(id)) touched.insert(id);
       continue;
@@ -106,7 +108,8 @@ template <class Rows> bool TableStore::applyBackendRows(Rows& rows, bool take) {
     if (cached) {
       auto at = cached->find("updated_at");
       const bool cachedHasTime = at != cached->end() && !at->is_null();
-      if (cachedHasTime && textOf(row, "updated_at") < textOf(*cached, "updated_at")) continue;
+      if (!wins && cachedHasTime && textOf(row, "updated_at") < textOf(*cached, "updated_at"))
+        continue;
       if (*cached == row) continue; // the same row again changes nothing
     }
     if constexpr (std::is_const_v<std::remove_reference_t<decltype(row)>>) {
@@ -131,6 +134,15 @@ bool TableStore::applyRows(std::vector<json>&& rows) {
   return applyBackendRows(rows, true);
 }
 
+bool TableStore::applySettledRow(const json& row) {
+  std::span<const json> rows(&row, 1);
+  return applyBackendRows(rows, false, true);
+}
+
+void TableStore::yieldToBackend(const std::string& id) {
+  if (!id.empty()) yielding_.insert(id);
+}
+
 json TableStore::mergedRow(const json& fields) const {
   std::string id = textOf(fields, "_id");
   RowPtr cached = snapshot_->rows.find(id);
@@ -146,6 +158,7 @@ void TableStore::applyLocal(std::string_view op, const json& row) {
   hydrate();
   std::string id = textOf(row, "_id");
   if (id.empty()) return;
+  yielding_.erase(id);
   RowMap::Builder next(snapshot_->rows);
   if (op == "delete") {
     next.erase(id);
@@ -159,6 +172,7 @@ void TableStore::applyStoredLocal(std::string_view op, const json& row) {
   hydrate();
   std::string id = textOf(row, "_id");
   if (id.empty()) return;
+  yielding_.erase(id);
   RowMap::Builder next(snapshot_->rows);
   if (op == "delete") {
     next.erase(id);
@@ -178,6 +192,7 @@ bool TableStore::removeRow(const std::string& id) {
 
 void TableStore::clear() {
   hydrated_ = true;
+  yielding_.clear();
   if (writeTimer_) loop_->cancel(writeTimer_);
   writeTimer_ = 0;
   dirty_.clear();

@@ -63,6 +63,15 @@ public:
   // The same, taking the rows over instead of copying them (a pull page).
   bool applyRows(std::vector<nlohmann::json>&& rows);
   bool applyRow(const nlohmann::json& row) { return applyRows(std::span(&row, 1)); }
+  // The backend's answer to a change this device sent: it replaces the cached row (or, as a
+  // deletion marker, removes it) whatever the times say. The cached row's `updated_at` came from
+  // this device's clock, which may run ahead of the backend's; compared as text it would hide
+  // the backend's row (and every later edit of it) until the backend's clock caught up.
+  bool applySettledRow(const nlohmann::json& row);
+  // The backend settled this device's change of that record without sending its row: the next
+  // backend row of it wins whatever its time, for the same reason. A new local change of the
+  // record takes this back (it is protected again until it is settled in turn).
+  void yieldToBackend(const std::string& id);
 
   // A change made on this device: "delete" removes the row of `row._id`; "upsert" merges the
   // given fields over the cached row of that id (or creates it).
@@ -83,7 +92,7 @@ public:
   bool writePending() const { return !dirty_.empty(); }
 
 private:
-  template <class Rows> bool applyBackendRows(Rows& rows, bool take);
+  template <class Rows> bool applyBackendRows(Rows& rows, bool take, bool settled = false);
   void commit(RowMap rows, std::set<std::string> touched, bool store);
   void scheduleWrite();
   void notify();
@@ -94,6 +103,8 @@ private:
   SnapshotPtr snapshot_;
   bool hydrated_ = false;
   std::set<std::string> dirty_;
+  // Records whose cached row is this device's settled change (see yieldToBackend).
+  std::set<std::string> yielding_;
   ui::TimerId writeTimer_ = 0;
   std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> listeners_;
   std::uint64_t nextListener_ = 0;

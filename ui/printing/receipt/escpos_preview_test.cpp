@@ -106,7 +106,9 @@ TEST(EscposToHtml, ShowsAnEncodedReceiptAsItsLines) {
   EXPECT_EQ(
       escposToHtml(encodeReceipt(sale, store, options, 0)),
       joined({
-          R"(<div class="center big" style="font-weight:bold;">Duka la Mama &amp; Sons</div>)",
+          // Nineteen double-width characters are more than 58 mm paper holds.
+          R"(<div class="center big" style="font-weight:bold;">Duka la Mama &amp;</div>)",
+          R"(<div class="center big" style="font-weight:bold;">Sons</div>)",
           R"(<div class="center">          0712 345 678</div>)", "<br>",
           R"(<div style="font-weight:bold;">Order                 OFF-7QX2PA</div>)",
           R"(<div>Date           15/12/2025, 14:03</div>)",

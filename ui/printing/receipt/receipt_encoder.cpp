@@ -125,7 +125,11 @@ void header(ReceiptBytes& out, const ReceiptStore& store, int width) {
   out.command(escpos::kAlignCentre);
   out.command(escpos::kDoubleSize);
   out.command(escpos::kBoldOn);
-  out.line(store.storeName.empty() ? U"Receipt" : printableText(store.storeName));
+  // Each character is twice as wide: the name is wrapped to half the line, whole.
+  auto name = wrap(printableText(store.storeName), width / 2, layout::LongWords::Break);
+  if (name.empty()) name.push_back(U"Receipt");
+  for (const auto& line : name)
+    out.line(line);
   out.command(escpos::kBoldOff);
   out.command(escpos::kNormalSize);
   if (!store.phone.empty()) out.line(centre(printableText(store.phone), width));

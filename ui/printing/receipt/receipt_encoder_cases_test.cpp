@@ -42,6 +42,35 @@ TEST(ReceiptLineWidth, FollowsThePaper) {
     EXPECT_EQ(receiptLineWidth(other), 48) << other;
 }
 
+TEST(ReceiptHeader, TheDoubleSizeStoreNameWrapsWithinThePaper) {
+  // Double size: 16 characters a line on 58 mm paper, 24 on 80 mm.
+  struct Case {
+    int paperWidth;
+    std::string name;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {58, "Cafe Nyama Choma", {"Cafe Nyama Choma"}},
+      {58, "Mama Mboga Fresh Produce", {"Mama Mboga Fresh", "Produce"}},
+      {80, "Mama Mboga Fresh Produce", {"Mama Mboga Fresh Produce"}},
+      {80, "Kilimani Corner Store and Butchery", {"Kilimani Corner Store", "and Butchery"}},
+      // A word longer than the line goes on over the next one; nothing is lost.
+      {58, "Supermarketinawezekana Ltd", {"Supermarketinawe", "zekana Ltd"}},
+      {58, "   ", {"Receipt"}},
+  };
+  for (const auto& c : cases) {
+    Expect want;
+    want.init().centre().big().boldOn();
+    for (const auto& line : c.lines)
+      want.line(line);
+    want.boldOff().normal();
+    const EscposBytes header = want.get();
+    const auto bytes = encode(json::object(), onPaper(c.paperWidth), {{"store_name", c.name}});
+    ASSERT_GE(bytes.size(), header.size());
+    EXPECT_EQ(EscposBytes(bytes.begin(), bytes.begin() + static_cast<long>(header.size())), header)
+        << c.paperWidth << " mm: " << c.name;
+  }
+}
+
 TEST(ReceiptTotals, PrintOnlyWhatIsNotZeroButAlwaysTheTotal) {
   const json sale = {
       {"order_number", "A1"}, {"subtotal", 0}, {"discount", 0}, {"shipping_cost", 0}, {"tax", 0},

@@ -62,7 +62,8 @@ TEST(ReceiptGolden, FiftyEightMillimetresWithQrAndVariant) {
   // clang-format off
   Expect want;
   want.init()
-      .centre().big().boldOn().line("Duka la Mama Njeri").boldOff().normal()
+      // Eighteen double-width characters do not fit sixteen: wrapped by words.
+      .centre().big().boldOn().line("Duka la Mama").line("Njeri").boldOff().normal()
       .line("          0712 345 678")
       .line("     hello@mamanjeri.co.ke")
       .line("      KRA PIN: P051234567X")

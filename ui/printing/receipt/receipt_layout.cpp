@@ -45,7 +45,7 @@ std::u32string row(std::u32string_view label, std::u32string_view value, int wid
   return out;
 }
 
-std::vector<std::u32string> wrap(std::u32string_view text, int width) {
+std::vector<std::u32string> wrap(std::u32string_view text, int width, LongWords longWords) {
   std::vector<std::u32string> lines;
   std::u32string current;
   std::size_t at = 0;
@@ -56,7 +56,18 @@ std::vector<std::u32string> wrap(std::u32string_view text, int width) {
     while (at < text.size() && !isWhiteSpace(text[at]))
       ++at;
     if (at == start) break;
-    const std::u32string_view word = firstChars(text.substr(start, at - start), width);
+    std::u32string_view word = text.substr(start, at - start);
+    if (longWords == LongWords::Break && width > 0) {
+      // Whole lines of the word first, on lines of their own; its rest is an ordinary word.
+      while (static_cast<long long>(word.size()) > width) {
+        if (!current.empty()) lines.push_back(std::move(current));
+        current.clear();
+        lines.emplace_back(word.substr(0, static_cast<std::size_t>(width)));
+        word.remove_prefix(static_cast<std::size_t>(width));
+      }
+    } else {
+      word = firstChars(word, width);
+    }
     if (current.empty()) {
       current = word;
     } else if (static_cast<long long>(current.size() + 1 + word.size()) <= width) {

@@ -20,8 +20,14 @@ std::u32string centre(std::u32string_view text, int width);
 // makes the row one character longer than the width.
 std::u32string row(std::u32string_view label, std::u32string_view value, int width);
 
-// Words filled greedily into lines of at most the width; a word longer than the width keeps only
-// its first `width` characters.
-std::vector<std::u32string> wrap(std::u32string_view text, int width);
+// What wrap does with a word longer than the width.
+enum class LongWords {
+  Cut,   // keeps its first `width` characters (item titles, variants, notes)
+  Break, // goes on over the next lines, `width` characters at a time (the store's name)
+};
+
+// Words filled greedily into lines of at most the width.
+std::vector<std::u32string> wrap(std::u32string_view text, int width,
+                                 LongWords longWords = LongWords::Cut);
 
 } // namespace vx::printing::layout
