@@ -50,6 +50,7 @@ void defineRoutes(ui::RouteTable& routes) {
   if (std::getenv("VENDRIX_TESTING")) screens::defineDevRoutes(routes);
   if (std::getenv("VENDRIX_TESTING")) screens::defineScanningDevRoutes(routes);
   if (std::getenv("VENDRIX_TESTING")) screens::defineDevSignInRoute(routes);
+  if (std::getenv("VENDRIX_TESTING")) screens::defineLongSaleDevRoute(routes);
 
   // Destinations of the shell's navigation that no screen answers yet. After every area's
   // routes: it skips whatever another route already answers.
