@@ -105,6 +105,35 @@ TEST(DesktopView, NoPageMessageReachesTheHostCommands) {
   EXPECT_FALSE(shell.toPage.empty()); // the hello was answered with a render
 }
 
+// The window's page takes the same road as a browser's: a message whose fields do not fit is
+// dropped by the interface, which answers the next one.
+TEST(DesktopView, AMalformedPageMessageLeavesTheInterfaceAnswering) {
+  ui::VirtualClock clock;
+  ui::Loop loop{clock};
+  FakeShell shell;
+  ui::Context context;
+  ui::RouteTable routes;
+  routes.add("index", [](const ui::RouteMatch&) {
+    struct Home final : ui::Screen {
+      html::Node render() override { return html::p("Home"); }
+    };
+    return std::make_unique<Home>();
+  });
+  DesktopView view(loop, shell);
+  ui::App app(loop, view, routes);
+  for (const char* m : {R"({"t":"size","width":"x"})", R"({"t":"hello","path":5})",
+                        R"({"t":"ack","seq":"1"})", R"({"t":"visibility","front":"no"})"}) {
+    EXPECT_TRUE(shell.client->pageMessage(m)) << m; // a view message: the interface judges it
+  }
+  loop.runUntilIdle();
+  EXPECT_TRUE(shell.toPage.empty());
+  shell.client->pageMessage(R"({"t":"hello","path":"/","width":1280,"height":800})");
+  loop.runUntilIdle();
+  ASSERT_FALSE(shell.toPage.empty());
+  EXPECT_NE(shell.toPage.back().find("Home"), std::string::npos);
+  EXPECT_EQ(app.page().state().width, 1280);
+}
+
 TEST(DesktopView, TheWindowsFocusIsWhatThePageSeesAsFront) {
   Fixture f;
   f.shell.client->windowFront(false);

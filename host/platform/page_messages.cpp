@@ -1,16 +1,10 @@
 #include "host/platform/page_messages.h"
 
-#include <algorithm>
-#include <array>
+#include "ui/runtime/page_message.h"
+
 #include <nlohmann/json.hpp>
 
 namespace vx::platform {
-
-namespace {
-constexpr std::array<std::string_view, 12> kViewMessages = {
-    "hello",   "ack",   "event", "size",         "visibility", "history",
-    "pointer", "fonts", "file",  "effectResult", "frame",      "error"};
-} // namespace
 
 std::optional<std::string> admitPageMessage(std::string_view text) {
   if (text.size() > kMaxPageMessageBytes) return std::nullopt;
@@ -19,8 +13,8 @@ std::optional<std::string> admitPageMessage(std::string_view text) {
   auto t = m.find("t");
   if (t == m.end() || !t->is_string()) return std::nullopt;
   const auto& type = t->get_ref<const std::string&>();
-  if (std::find(kViewMessages.begin(), kViewMessages.end(), type) == kViewMessages.end())
-    return std::nullopt;
+  // The fields are the interface's to check (ui/runtime/page_message.h); here only the kind.
+  if (!ui::isPageMessageKind(type)) return std::nullopt;
   return type;
 }
 

@@ -176,7 +176,7 @@ void HttpView::routes() {
   server_->Post("/__view/send", [this](const httplib::Request& req, httplib::Response& res) {
     // The page reloaded: what was queued for the old page is of no use to the new one.
     auto message = nlohmann::json::parse(req.body, nullptr, false);
-    if (message.is_object() && message.value("t", "") == "hello") {
+    if (message.is_object() && message.contains("t") && message.at("t") == "hello") {
       std::lock_guard lock(outbox_->mutex);
       outbox_->messages.clear();
     }

@@ -54,6 +54,7 @@ void defineRoutes(ui::RouteTable& routes) {
     screens::defineDevRoutes(routes);
     screens::defineScanningDevRoutes(routes);
     screens::defineDevSignInRoute(routes);
+    screens::defineLongSaleDevRoute(routes);
   }
 #endif
 

@@ -1,7 +1,8 @@
 #include "ui/runtime/app.h"
 
-#include "ui/runtime/base64.h"
 #include "ui/runtime/log.h"
+
+#include <variant>
 
 namespace vx::ui {
 
@@ -182,9 +183,11 @@ void App::sendEffect(json effect, Completion<json>::Resolver reply) {
   bool handled = view_.handleEffect(effect, [this, alive, &loop = loop_, id](json result) {
     loop.post([this, alive, id, result = std::move(result)] {
       if (!alive.lock()) return;
-      json m = result;
+      // The host's answer takes the page's road, so it is checked the same way.
+      json m = result.is_object() ? result : json::object();
+      m["t"] = "effectResult";
       m["id"] = id;
-      handleEffectResult(m);
+      dispatch(decodePageMessage(m));
     });
   });
   if (handled) return;
@@ -203,48 +206,53 @@ void App::flushEffects() {
 }
 
 void App::onPageMessage(const std::string& text) {
-  json m = json::parse(text, nullptr, false);
-  if (!m.is_object() || !m.contains("t") || !m["t"].is_string()) {
-    logWarn("page sent a message that is not understood");
-    return;
-  }
-  const std::string type = m["t"];
-  if (type == "hello") {
-    handleHello(m);
-  } else if (type == "ack") {
-    if (m.value("seq", std::uint64_t{0}) == inFlightSeq_) {
-      inFlight_ = false;
-      if (dirty_) invalidate();
-    }
-  } else if (type == "event") {
-    handleEvent(m);
-  } else if (type == "file") {
-    handleFileChunk(m);
-  } else if (type == "effectResult") {
-    handleEffectResult(m);
-  } else if (type == "size") {
-    page_.set([&](PageState& s) {
-      s.width = m.value("width", s.width);
-      s.height = m.value("height", s.height);
-    });
-  } else if (type == "visibility") {
-    page_.set([&](PageState& s) { s.front = m.value("front", s.front); });
-  } else if (type == "history") {
-    router_.onPageHistory(m.value("index", std::size_t{0}));
-    lastRoute_.clear(); // the page's history must be put back in step
-    invalidate();
-  } else if (type == "pointer") {
-    page_.set([](PageState& s) { ++s.pointerPresses; });
-  } else if (type == "fonts") {
-    page_.set([](PageState& s) { s.fontsReady = true; });
-  } else if (type == "frame") {
-    handleFrame(m);
-  } else if (type == "error") {
-    logWarn("page script error: {}", m.value("message", std::string()));
-  }
+  dispatch(decodePageMessageText(text));
 }
 
-void App::handleHello(const json& m) {
+void App::dispatch(DecodedPageMessage decoded) {
+  if (!decoded.message) {
+    logWarn("page message dropped: {}", decoded.problem);
+    return;
+  }
+  std::visit([this](auto& m) { on(m); }, *decoded.message);
+}
+
+void App::on(page::Ack& m) {
+  if (m.seq != inFlightSeq_) return;
+  inFlight_ = false;
+  if (dirty_) invalidate();
+}
+
+void App::on(page::Size& m) {
+  page_.set([&](PageState& s) {
+    s.width = m.width;
+    s.height = m.height;
+  });
+}
+
+void App::on(page::Visibility& m) {
+  page_.set([&](PageState& s) { s.front = m.front; });
+}
+
+void App::on(page::History& m) {
+  router_.onPageHistory(static_cast<std::size_t>(m.index));
+  lastRoute_.clear(); // the page's history must be put back in step
+  invalidate();
+}
+
+void App::on(page::Pointer&) {
+  page_.set([](PageState& s) { ++s.pointerPresses; });
+}
+
+void App::on(page::Fonts&) {
+  page_.set([](PageState& s) { s.fontsReady = true; });
+}
+
+void App::on(page::ScriptError& m) {
+  logWarn("page script error: {}", m.message);
+}
+
+void App::on(page::Hello& m) {
   pageReady_ = true;
   inFlight_ = false;
   // A new page numbers its events from 1 again.
@@ -258,18 +266,18 @@ void App::handleHello(const json& m) {
   auto pending = std::move(pendingEffects_);
   pendingEffects_.clear();
   for (auto& [id, resolver] : pending)
-    resolver.resolve(json{{"ok", false}});
+    resolver.resolve(json{{"ok", false}, {"value", nullptr}});
   queuedEffects_.clear();
   page_.set([&](PageState& s) {
-    s.width = m.value("width", s.width);
-    s.height = m.value("height", s.height);
-    s.front = m.value("front", s.front);
+    s.width = m.width.value_or(s.width);
+    s.height = m.height.value_or(s.height);
+    s.front = m.front.value_or(s.front);
     s.connected = true;
     ++s.loads;
   });
   // A page loaded at another address (typed, or a link) goes there; a page reloaded where the
   // router already is (the web view's process restarted) keeps the whole stack.
-  const std::string path = m.value("path", std::string("/"));
+  const std::string& path = m.path;
   const RouteMatch* current = router_.current();
   try {
     if (!router_.started()) {
@@ -284,11 +292,10 @@ void App::handleHello(const json& m) {
   invalidate();
 }
 
-void App::handleEvent(const json& m) {
-  Event event = Event::fromJson(m);
+void App::on(page::EventMessage& m) {
+  Event& event = m.event;
   if (event.number > lastEventN_) lastEventN_ = event.number;
-  std::string id = m.value("h", std::string());
-  const html::Handler* handler = handlers_.find(id, event.type);
+  const html::Handler* handler = handlers_.find(m.handler, event.type);
   for (auto& file : event.files) {
     auto it = transfers_.find(file.transfer);
     if (it != transfers_.end()) {
@@ -314,40 +321,36 @@ void App::handleEvent(const json& m) {
   invalidate();
 }
 
-void App::handleFileChunk(const json& m) {
-  std::string transfer = m.value("transfer", std::string());
-  auto data = base64Decode(m.value("data", std::string()));
-  if (transfer.empty() || !data) return;
-  auto& incoming = transfers_[transfer];
-  if (transferBytes_ + static_cast<std::int64_t>(data->size()) > kMaxFileBytes * 2 ||
-      static_cast<std::int64_t>(incoming.bytes.size() + data->size()) > kMaxFileBytes) {
+void App::on(page::FileChunk& m) {
+  auto& incoming = transfers_[m.transfer];
+  const auto size = static_cast<std::int64_t>(m.bytes.size());
+  if (transferBytes_ + size > kMaxFileBytes * 2 ||
+      static_cast<std::int64_t>(incoming.bytes.size()) + size > kMaxFileBytes) {
     logWarn("page sent more file data than allowed; dropped");
     transferBytes_ -= static_cast<std::int64_t>(incoming.bytes.size());
-    transfers_.erase(transfer);
+    transfers_.erase(m.transfer);
     return;
   }
-  transferBytes_ += static_cast<std::int64_t>(data->size());
-  incoming.bytes += *data;
-  incoming.complete = m.value("last", false);
+  transferBytes_ += size;
+  incoming.bytes += m.bytes;
+  incoming.complete = m.last;
 }
 
-void App::handleFrame(const json& m) {
-  std::string transfer = m.value("transfer", std::string());
-  auto it = transfers_.find(transfer);
+void App::on(page::Frame& m) {
+  auto it = transfers_.find(m.transfer);
   if (it == transfers_.end()) return;
   std::string bytes = std::move(it->second.bytes);
   transferBytes_ -= static_cast<std::int64_t>(bytes.size());
   transfers_.erase(it);
-  if (frameListener_) frameListener_(m.value("width", 0), m.value("height", 0), std::move(bytes));
+  if (frameListener_) frameListener_(m.width, m.height, std::move(bytes));
 }
 
-void App::handleEffectResult(const json& m) {
-  std::uint64_t id = m.value("id", std::uint64_t{0});
-  auto it = pendingEffects_.find(id);
+void App::on(page::EffectResult& m) {
+  auto it = pendingEffects_.find(m.id);
   if (it == pendingEffects_.end()) return;
   auto resolver = it->second;
   pendingEffects_.erase(it);
-  resolver.resolve(m);
+  resolver.resolve(json{{"ok", m.ok}, {"value", std::move(m.value)}});
 }
 
 } // namespace vx::ui

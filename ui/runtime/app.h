@@ -5,6 +5,7 @@
 #include "ui/runtime/handler_table.h"
 #include "ui/runtime/html.h"
 #include "ui/runtime/loop.h"
+#include "ui/runtime/page_message.h"
 #include "ui/runtime/page_state.h"
 #include "ui/runtime/route_table.h"
 #include "ui/runtime/router.h"
@@ -45,7 +46,8 @@ public:
 
   // Something shown may have changed: render on this loop turn.
   void invalidate();
-  // A page message (JSON text), on the loop thread.
+  // A page message (JSON text), on the loop thread. One that does not fit the view protocol is
+  // dropped with a log line.
   void onPageMessage(const std::string& text);
 
   // The document title for the shown route ("Orders · Vendrix Seller").
@@ -70,11 +72,19 @@ public:
 private:
   void renderNow();
   void flushEffects();
-  void handleHello(const nlohmann::json& m);
-  void handleEvent(const nlohmann::json& m);
-  void handleFileChunk(const nlohmann::json& m);
-  void handleEffectResult(const nlohmann::json& m);
-  void handleFrame(const nlohmann::json& m);
+  void dispatch(DecodedPageMessage decoded);
+  void on(page::Hello& m);
+  void on(page::Ack& m);
+  void on(page::EventMessage& m);
+  void on(page::Size& m);
+  void on(page::Visibility& m);
+  void on(page::History& m);
+  void on(page::Pointer& m);
+  void on(page::Fonts& m);
+  void on(page::FileChunk& m);
+  void on(page::EffectResult& m);
+  void on(page::Frame& m);
+  void on(page::ScriptError& m);
   html::Node buildRoot();
 
   Loop& loop_;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,8 @@ struct PageFile {
   std::string bytes; // filled in by the runtime from the transfer's chunks
 };
 
-// What the person did, as the page reported it. Fields not used by an event type stay empty.
+// What the person did, as the page reported it (decoded in page_message.h). Fields not used by
+// an event type stay empty.
 struct Event {
   std::string type;
   std::string value;
@@ -30,8 +30,6 @@ struct Event {
   double top = 0, height = 0, scrollHeight = 0;
   std::vector<PageFile> files;
   std::uint64_t number = 0; // the page's event number
-
-  static Event fromJson(const nlohmann::json& message);
 };
 
 } // namespace vx::ui

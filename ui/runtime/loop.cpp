@@ -13,6 +13,18 @@ thread_local Loop* currentLoop = nullptr;
 struct CurlGlobal {
   CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
+
+// The loop's boundary: whatever one piece of work throws is logged and the loop goes on, so
+// one bad message or callback cannot end the interface.
+template <class F> void runGuarded(const char* what, F&& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    logError("{} failed: {}", what, e.what());
+  } catch (...) {
+    logError("{} failed", what);
+  }
+}
 } // namespace
 
 Loop::Loop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id()) {
@@ -80,7 +92,7 @@ bool Loop::runPosted() {
     batch.swap(posted_);
   }
   for (auto& fn : batch)
-    fn();
+    runGuarded("posted work", fn);
   return !batch.empty();
 }
 
@@ -102,7 +114,7 @@ bool Loop::runDueTimers() {
     timerKeys_.erase(keyIt);
     runningTimer_ = timer.id;
     runningTimerCancelled_ = false;
-    timer.fn();
+    runGuarded("timer", timer.fn);
     runningTimer_ = 0;
     if (timer.period > 0 && !runningTimerCancelled_) {
       TimerKey key{std::max(at, now()) + timer.period, timerSeq_++};
@@ -141,7 +153,7 @@ bool Loop::pumpTransfers(Millis waitMs) {
     auto done = std::move(it->second.done);
     transfers_.erase(it);
     finished = true;
-    if (done) done(result);
+    if (done) runGuarded("transfer callback", [&] { done(result); });
   }
   return finished;
 }

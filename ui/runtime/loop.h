@@ -18,7 +18,9 @@ using TimerId = std::uint64_t;
 
 // The interface thread's event loop. Everything the interface owns is touched only from the
 // thread that runs the loop; other threads hand work over with post(). The loop also drives
-// libcurl's multi interface, so transfers complete on this thread too.
+// libcurl's multi interface, so transfers complete on this thread too. Whatever posted work, a
+// timer or a transfer's callback throws is logged and the loop goes on: one failure does not
+// end the interface.
 class Loop {
 public:
   using Fn = std::function<void()>;

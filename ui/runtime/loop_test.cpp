@@ -1,3 +1,4 @@
+#include "ui/runtime/log.h"
 #include "ui/runtime/loop.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,31 @@ TEST(Loop, SettleWaitsForOutsideWork) {
   EXPECT_TRUE(loop.settle(5000));
   worker.join();
   EXPECT_TRUE(done);
+}
+
+// One piece of work that throws is logged; the loop runs what comes after it and keeps running
+// until it is told to stop.
+TEST(Loop, WorkThatThrowsIsLoggedAndTheLoopGoesOn) {
+  std::vector<std::string> lines;
+  setLogSink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+  VirtualClock clock;
+  Loop loop(clock);
+  std::vector<std::string> ran;
+  loop.post([] { throw std::runtime_error("posted boom"); });
+  loop.post([&] { ran.push_back("after the post"); });
+  int ticks = 0;
+  loop.setInterval(10, [&] {
+    if (++ticks == 1) throw std::out_of_range("timer boom");
+    ran.push_back("tick " + std::to_string(ticks));
+  });
+  loop.post([] { throw 42; });
+  loop.advance(20);
+  loop.post([&] { loop.quit(3); });
+  EXPECT_EQ(loop.run(), 3);
+  setLogSink(nullptr);
+  EXPECT_EQ(ran, (std::vector<std::string>{"after the post", "tick 2"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"posted work failed: posted boom",
+                                             "posted work failed", "timer failed: timer boom"}));
 }
 
 } // namespace

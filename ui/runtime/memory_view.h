@@ -17,6 +17,8 @@ public:
 
   // Plays the page: hands a message to the interface.
   void pageSend(const nlohmann::json& message) { deliver(message.dump()); }
+  // Hands the page's text over as it is (which need not be a message at all).
+  void pageSendText(std::string text) { deliver(std::move(text)); }
 
   // The answer to every later effect of a kind ({"ok":false} for a refused copy, …). Without
   // one, effects succeed ("saved", "granted", "started").

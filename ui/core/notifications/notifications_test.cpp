@@ -304,6 +304,32 @@ TEST_F(NotificationsTest, FiltersSearchAndEmptyStates) {
   EXPECT_TRUE(h.sees("No results"));
 }
 
+// A body or title of any length is rendered whole (the styles clamp it, the title attribute
+// keeps it); the row's age, unread mark and the screen's actions are still there.
+TEST_F(NotificationsTest, AVeryLongBodyKeepsTheRowsAgeAndTheActions) {
+  signIn();
+  const std::string body(10000, 'B');
+  const std::string title(10000, 'T');
+  answer([&](const httplib::Request& req) {
+    if (req.path.ends_with("/mark-read")) return json{{"unread_count", 0}};
+    return json{{"items", json::array({item("long", "order_update", false, "2025-12-15T11:02:39Z",
+                                             {{"title", title}, {"body", body},
+                                              {"action_url", "/order/o7"}})})},
+                {"unread_count", 1}};
+  });
+  h.open("/notifications");
+  h.settle();
+  EXPECT_TRUE(h.sees(body));
+  EXPECT_EQ(h.bySelector("p", "title", body).count(), 1u);
+  EXPECT_EQ(h.bySelector("strong", "title", title).count(), 1u);
+  EXPECT_TRUE(h.sees("just now"));
+  EXPECT_EQ(h.byRole("img", "Unread").count(), 1u);
+  EXPECT_TRUE(h.button("Mark all as read").exists());
+  h.byText(title).click();
+  h.settle();
+  EXPECT_EQ(h.currentPath(), "/order/o7");
+}
+
 class NotifyTest : public NotificationsTest {
 protected:
   void SetUp() override { h.open("/notifications"); }

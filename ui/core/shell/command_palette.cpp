@@ -288,13 +288,14 @@ Node CommandPalette::render() {
                   div(cls("palette-section-title"), section));
     }
     const bool on = static_cast<int>(i) == selected;
-    group.append(
-        button(cls(on ? "palette-row palette-row-selected" : "palette-row"), role("option"),
-               attr("aria-selected", on ? "true" : "false"), id("palette-row-" + std::to_string(i)),
-               span(cls("palette-row-icon"), iconNode(r.icon)),
-               span(cls("column grow"), span(cls("palette-row-title truncate"), r.title),
-                    when(!r.detail.empty(), span(cls("palette-row-detail truncate"), r.detail))),
-               onClick([this, target = r.target] { choose(target); })));
+    group.append(button(
+        cls(on ? "palette-row palette-row-selected" : "palette-row"), role("option"),
+        attr("aria-selected", on ? "true" : "false"), id("palette-row-" + std::to_string(i)),
+        span(cls("palette-row-icon"), iconNode(r.icon)),
+        span(cls("column grow"), span(cls("palette-row-title truncate"), title(r.title), r.title),
+             when(!r.detail.empty(),
+                  span(cls("palette-row-detail truncate"), title(r.detail), r.detail))),
+        onClick([this, target = r.target] { choose(target); })));
   }
   flush();
   const std::string q = trimmed(query_);

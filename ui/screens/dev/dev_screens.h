@@ -14,4 +14,9 @@ void defineDevRoutes(ui::RouteTable& routes);
 // VENDRIX_TESTING is set.
 void defineDevSignInRoute(ui::RouteTable& routes);
 
+// "(dev)/__dev/long-sale": records a sale with a 10,000-character line title on this device and
+// shows its detail (browser tests of long record text). Registered only when VENDRIX_TESTING is
+// set.
+void defineLongSaleDevRoute(ui::RouteTable& routes);
+
 } // namespace vx::screens

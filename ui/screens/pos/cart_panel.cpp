@@ -169,8 +169,8 @@ Node CartPanel::render(const CartPanelProps& props) {
     customer = div(cls("row align-center gap-sm pos-cart-customer"),
                    button(cls("pos-cart-customer-pick row align-center gap-sm grow"),
                           ariaLabel("Customer: " + name), iconNode("person-circle-outline"),
-                          span(cls("truncate"), name), iconNode("chevron-forward", "icon-sm"),
-                          onClick([props] {
+                          span(cls("truncate"), title(name), name),
+                          iconNode("chevron-forward", "icon-sm"), onClick([props] {
                             if (props.onPickCustomer) props.onPickCustomer();
                           })),
                    when(cart_.customer.has_value(),
@@ -193,20 +193,22 @@ Node CartPanel::renderLines(const CartPanelProps& props) {
   Node list = ul(cls("pos-cart-lines"), ariaLabel("Cart lines"));
   for (const auto& line : cart_.lines) {
     const CartLine copy = line;
-    list.append(li(
-        button(cls("pos-cart-line row gap-sm align-center"), testId("cart-line"),
-               line.image ? img(cls("pos-cart-line-image"), src(*line.image), attr("alt", ""))
-                          : div(cls("pos-cart-line-image pos-cart-line-image-empty"),
-                                iconNode("cube-outline", "icon-sm")),
-               div(cls("column grow pos-cart-line-text"), div(cls("semibold truncate"), line.title),
-                   when(line.variant_name.has_value(),
-                        div(cls("muted text-sm"), line.variant_name.value_or(""))),
-                   div(cls("muted text-sm num"),
-                       std::to_string(line.quantity) + " × " + fmtMoney(line.price))),
-               span(cls("semibold num"), fmtMoney(roundToCent(line.price * line.quantity))),
-               onClick([props, copy] {
-                 if (props.onEditLine) props.onEditLine(copy);
-               }))));
+    list.append(
+        li(button(cls("pos-cart-line row gap-sm align-center"), testId("cart-line"),
+                  line.image ? img(cls("pos-cart-line-image"), src(*line.image), attr("alt", ""))
+                             : div(cls("pos-cart-line-image pos-cart-line-image-empty"),
+                                   iconNode("cube-outline", "icon-sm")),
+                  div(cls("column grow pos-cart-line-text"),
+                      div(cls("semibold truncate"), title(line.title), line.title),
+                      when(line.variant_name.has_value(),
+                           div(cls("muted text-sm truncate"), title(line.variant_name.value_or("")),
+                               line.variant_name.value_or(""))),
+                      div(cls("muted text-sm num"),
+                          std::to_string(line.quantity) + " × " + fmtMoney(line.price))),
+                  span(cls("semibold num"), fmtMoney(roundToCent(line.price * line.quantity))),
+                  onClick([props, copy] {
+                    if (props.onEditLine) props.onEditLine(copy);
+                  }))));
   }
   return list;
 }

@@ -66,8 +66,9 @@ Node CustomerPicker::renderList() {
     }
     list.append(li(button(
         cls("pos-customer-row row gap-sm align-center"), span(cls("avatar"), c.name.substr(0, 1)),
-        div(cls("column"), div(cls("semibold"), c.name),
-            div(cls("muted text-sm"), contact.empty() ? std::string("No contact info") : contact)),
+        div(cls("column grow"), div(cls("semibold truncate"), title(c.name), c.name),
+            div(cls("muted text-sm truncate"), title(contact),
+                contact.empty() ? std::string("No contact info") : contact)),
         onClick([this, c] { choose(c); }))));
   }
   const std::string typed = trimmedText(search_);
@@ -80,7 +81,8 @@ Node CustomerPicker::renderList() {
                    onInput([this](const Event& e) { search_ = e.value; })),
              when(selected_.has_value(),
                   div(cls("row between align-center pos-on-sale"),
-                      span("On this sale: " + (selected_ ? selected_->name : std::string())),
+                      span(cls("truncate"), title(selected_ ? selected_->name : std::string()),
+                           "On this sale: " + (selected_ ? selected_->name : std::string())),
                       button(cls("btn btn-ghost btn-sm"), "Remove",
                              onClick([this] { choose(std::nullopt); })))),
              div(cls("row wrap gap-sm"),

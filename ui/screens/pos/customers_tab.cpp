@@ -26,8 +26,9 @@ Node CustomersTab::render(const std::optional<SaleCustomer>& selected,
         cls(attached ? "pos-customer-row row gap-sm align-center chosen"
                      : "pos-customer-row row gap-sm align-center"),
         attr("aria-pressed", attached ? "true" : "false"), span(cls("avatar"), c.name.substr(0, 1)),
-        div(cls("column grow"), div(cls("semibold"), c.name),
-            div(cls("muted text-sm"), contact.empty() ? std::string("No contact info") : contact)),
+        div(cls("column grow"), div(cls("semibold truncate"), title(c.name), c.name),
+            div(cls("muted text-sm truncate"), title(contact),
+                contact.empty() ? std::string("No contact info") : contact)),
         when(attached, iconNode("checkmark-circle")), onClick([onSelect, c, attached] {
           if (attached)
             onSelect(std::nullopt);
@@ -56,7 +57,8 @@ Node CustomersTab::render(const std::optional<SaleCustomer>& selected,
       h2(cls("pos-mode-title"), "Customers"),
       when(selected.has_value(),
            div(cls("row between align-center pos-on-sale"),
-               span("On this sale: " + (selected ? selected->name : std::string())),
+               span(cls("truncate"), title(selected ? selected->name : std::string()),
+                    "On this sale: " + (selected ? selected->name : std::string())),
                button(cls("btn btn-ghost btn-sm"), ariaLabel("Detach customer"), iconNode("close"),
                       onClick([onSelect] { onSelect(std::nullopt); })))),
       form(cls("row gap-sm"), onSubmit(useQuickName),

@@ -321,6 +321,36 @@ TEST_F(PosFixture, RecentSalesShowSalesMadeOnThisDeviceAsSyncing) {
   EXPECT_FALSE(has(h.byTestId("sale-row").nth(0).text(), "Syncing"));
 }
 
+// A title of any length is shown whole (the page's styles wrap or cut it); the money and the
+// actions beside it are still there.
+TEST_F(PosFixture, ASaleOfAProductWithAVeryLongTitleStillShowsItsMoneyAndActions) {
+  signIn();
+  openTill();
+  storage::setForcedOffline(true);
+  const std::string title(10000, 'M');
+  sync::OfflineOrderInput sale;
+  sale.items.emplace_back(title, 185, 2);
+  sale.sellerId = sb::demo::sellerId();
+  sale.paymentMethod = "cash";
+  sale.customer = sync::OfflineCustomer{};
+  sale.customer->name = std::string(10000, 'W');
+  auto recorded = sync::createOfflineOrder(sale);
+  modeButton("Orders").click();
+  auto row = h.byTestId("sale-row").nth(0);
+  EXPECT_TRUE(has(row.text(), recorded.orderNumber)) << row.text().substr(0, 200);
+  EXPECT_TRUE(has(row.text(), fmtMoney(370))) << "the sale's total beside the long name";
+  row.click();
+  ASSERT_TRUE(h.byTestId("sale-line-total").exists());
+  EXPECT_EQ(h.byTestId("sale-line-total").text(), fmtMoney(370));
+  EXPECT_TRUE(h.sees(title)) << "the whole title is rendered, not cut";
+  EXPECT_EQ(h.bySelector("div", "title", title).count(), 1u) << "and kept as the title";
+  EXPECT_TRUE(h.sees(std::string(10000, 'W')));
+  for (const char* action : {"Share", "Copy link", "Open", "Close"})
+    EXPECT_TRUE(h.button(action).exists()) << action;
+  h.button("Close").click();
+  EXPECT_FALSE(h.byTestId("sale-line-total").exists());
+}
+
 TEST_F(PosFixture, TheTillsBranchIsChosenAndKept) {
   signIn();
   openTill();

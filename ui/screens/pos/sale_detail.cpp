@@ -36,6 +36,12 @@ Node detailRow(const std::string& k, const std::string& v) {
   return div(cls("row between gap-md"), div(cls("muted"), k), div(cls("num"), v));
 }
 
+// A row whose value is record text (a name, an address): it gives way to the label.
+Node detailTextRow(const std::string& k, const std::string& v) {
+  return div(cls("row between gap-md"), div(cls("muted shrink-0"), k),
+             div(cls("pos-detail-value clamp-2"), title(v), v));
+}
+
 Node detailSection(const std::string& heading, Node body) {
   return section(cls("column gap-xs pos-detail-section"), h3(cls("pos-section-label"), heading),
                  std::move(body));
@@ -72,7 +78,8 @@ Node SaleDetail::render() {
     pills.append(span(cls("pill"), tenderLabel(method) +
                                        (fieldText(payment, "status") == "paid" ? " · paid" : "")));
   if (!fieldText(o, "location_name").empty())
-    pills.append(span(cls("pill"), fieldText(o, "location_name")));
+    pills.append(span(cls("pill"), title(fieldText(o, "location_name")),
+                      span(cls("truncate"), fieldText(o, "location_name"))));
 
   Node items = div(cls("column gap-xs"));
   auto list = o.find("items");
@@ -90,10 +97,10 @@ Node SaleDetail::render() {
       if (item.find("subtotal") == item.end()) subtotal = roundToCent(qty * price);
       items.append(div(
           cls("row between gap-md"),
-          div(cls("column"), div(cls("semibold"), name),
-              when(!variant.empty(), div(cls("muted text-sm"), variant)),
+          div(cls("column grow"), div(cls("semibold clamp-3"), title(name), name),
+              when(!variant.empty(), div(cls("muted text-sm truncate"), title(variant), variant)),
               div(cls("muted text-sm num"), fieldText(item, "quantity") + " × " + fmtMoney(price))),
-          div(cls("num"), fmtMoney(subtotal))));
+          div(cls("num"), testId("sale-line-total"), fmtMoney(subtotal))));
     }
   }
 
@@ -117,7 +124,7 @@ Node SaleDetail::render() {
   const std::string paidAt = fieldText(payment, "paid_at");
   if (!ref.empty() || !paidAt.empty()) {
     Node rows = div(cls("column gap-2xs"));
-    if (!ref.empty()) rows.append(detailRow("M-Pesa ref", ref));
+    if (!ref.empty()) rows.append(detailTextRow("M-Pesa ref", ref));
     if (auto at = money::parseIsoTimestamp(paidAt))
       rows.append(detailRow("Paid", saleWhenText(*at, now)));
     paymentRows = detailSection("Payment", std::move(rows));
@@ -130,10 +137,11 @@ Node SaleDetail::render() {
   if (phone.empty()) phone = fieldText(customer, "phone");
   std::string email = fieldText(customer, "email");
   if (email.empty()) email = fieldText(address, "email");
-  Node customerRows = div(cls("column gap-2xs"),
-                          detailRow("Name", name.empty() ? std::string("Walk-in customer") : name),
-                          when(!phone.empty(), detailRow("Phone", phone)),
-                          when(!email.empty(), detailRow("Email", email)));
+  Node customerRows =
+      div(cls("column gap-2xs"),
+          detailTextRow("Name", name.empty() ? std::string("Walk-in customer") : name),
+          when(!phone.empty(), detailTextRow("Phone", phone)),
+          when(!email.empty(), detailTextRow("Email", email)));
 
   const std::string notes = fieldText(o, "notes");
   const std::string clientUuid = fieldText(o, "client_uuid");
@@ -154,17 +162,17 @@ Node SaleDetail::render() {
   }
 
   auto at = saleTime(o);
-  return div(
-      cls("sheet sheet-right pos-sale-detail column gap-md"), role("dialog"),
-      attr("aria-modal", "true"), ariaLabel(orderNumber.empty() ? "Sale" : orderNumber),
-      div(cls("row between align-center"),
-          div(cls("column"), h2(cls("dialog-title"), orderNumber.empty() ? "Sale" : orderNumber),
-              when(at.has_value(), span(cls("muted"), at ? saleWhenText(*at, now) : ""))),
-          std::move(closeButton)),
-      std::move(pills), detailSection("Items", std::move(items)),
-      detailSection("Totals", std::move(totals)), std::move(paymentRows),
-      detailSection("Customer", std::move(customerRows)),
-      when(!notes.empty(), detailSection("Notes", p(notes))), std::move(link));
+  return div(cls("sheet sheet-right pos-sale-detail column gap-md"), role("dialog"),
+             attr("aria-modal", "true"), ariaLabel(orderNumber.empty() ? "Sale" : orderNumber),
+             div(cls("row between align-center"),
+                 div(cls("column grow"),
+                     h2(cls("dialog-title"), orderNumber.empty() ? "Sale" : orderNumber),
+                     when(at.has_value(), span(cls("muted"), at ? saleWhenText(*at, now) : ""))),
+                 std::move(closeButton)),
+             std::move(pills), detailSection("Items", std::move(items)),
+             detailSection("Totals", std::move(totals)), std::move(paymentRows),
+             detailSection("Customer", std::move(customerRows)),
+             when(!notes.empty(), detailSection("Notes", p(notes))), std::move(link));
 }
 
 ui::Task<void> SaleDetail::openLink(std::string url) {

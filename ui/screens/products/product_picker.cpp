@@ -80,13 +80,13 @@ Node ProductPicker::render() {
     bool on = std::any_of(chosen_.begin(), chosen_.end(),
                           [&](const json& c) { return recordId(c) == id; });
     std::string title = productTitle(p).empty() ? "Untitled product" : productTitle(p);
-    list.append(
-        li(button(cls(std::string("pf-picker-row row gap-md") + (on ? " is-chosen" : "")),
-                  role("checkbox"), attr("aria-checked", on ? "true" : "false"), ariaLabel(title),
-                  productThumb(p, "pf-thumb-sm"), span(cls("grow truncate"), title),
-                  span(cls("num muted"), priceText(p)),
-                  iconNode(on ? "checkbox" : "square-outline", on ? "text-success" : "subtle"),
-                  onClick([this, p] { toggle(p); }))));
+    list.append(li(button(
+        cls(std::string("pf-picker-row row gap-md") + (on ? " is-chosen" : "")), role("checkbox"),
+        attr("aria-checked", on ? "true" : "false"), ariaLabel(title),
+        productThumb(p, "pf-thumb-sm"), span(cls("grow truncate"), html::title(title), title),
+        span(cls("num muted"), priceText(p)),
+        iconNode(on ? "checkbox" : "square-outline", on ? "text-success" : "subtle"),
+        onClick([this, p] { toggle(p); }))));
   }
   Node body;
   if (loading_ && rows_.empty()) {

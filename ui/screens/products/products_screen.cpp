@@ -468,7 +468,8 @@ Node ProductsScreen::cell(const ProductColumn& c, const json& p) {
   if (c.key == "product") {
     std::string title = stringField(p, "title");
     return div(cls("pf-cell row gap-sm"), role("cell"), productThumb(p, "pf-thumb-sm"),
-               span(cls("pf-title truncate semibold"), title.empty() ? "Untitled product" : title));
+               span(cls("pf-title truncate semibold"), html::title(title),
+                    title.empty() ? "Untitled product" : title));
   }
   if (c.key == "status")
     return div(cls("pf-cell"), role("cell"), statusBadge(stringField(p, "status")));
@@ -484,7 +485,7 @@ Node ProductsScreen::cell(const ProductColumn& c, const json& p) {
                       : c.key == "category" ? categoryNameOf(p)
                                             : stringField(p, "brand_name");
   return div(cls(value.empty() ? "pf-cell muted" : "pf-cell truncate"), role("cell"),
-             value.empty() ? std::string("\u2014") : value);
+             html::title(value), value.empty() ? std::string("\u2014") : value);
 }
 
 Node ProductsScreen::tableRow(const json& p) {
@@ -522,7 +523,8 @@ Node ProductsScreen::cardRow(const json& p) {
              }),
              productThumb(p, "pf-thumb-md"),
              div(cls("column gap-2xs grow"),
-                 span(cls("semibold truncate"), title.empty() ? "Untitled product" : title),
+                 span(cls("semibold truncate"), html::title(title),
+                      title.empty() ? "Untitled product" : title),
                  span(cls("num"), priceOf(p)),
                  div(cls("row gap-sm"), statusBadge(stringField(p, "status")),
                      span(cls(stockText == "Out of stock" ? "text-error text-sm" : "muted text-sm"),
