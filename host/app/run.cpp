@@ -11,11 +11,14 @@
 #include "ui/app/interface.h"
 #include "ui/runtime/log.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <pthread.h>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vx::host {
 namespace {
@@ -36,22 +39,34 @@ int invokeOnce(const CommandLine& line) {
 }
 
 // SIGINT and SIGTERM stop the interface loop in order (through `interface` once it is set, so
-// that a sign-in token on its way to the secret store lands first); a thread waits for them so
-// that no signal handler has to touch the loop.
+// that a sign-in token on its way to the secret store lands first). The handler only writes a
+// byte to a pipe, so it may run on any thread: libraries start threads of their own before
+// main (WebKit does), and a signal blocked in ours would be delivered to one of theirs. A thread
+// reads the pipe so that no signal handler has to touch the loop.
 class StopOnSignal {
 public:
   app::Interface* interface = nullptr; // read on the loop's thread only
 
   explicit StopOnSignal(ui::Loop& loop) {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
-    sigaddset(&signals_, SIGTERM);
-    sigaddset(&signals_, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    if (::pipe2(pipe_, O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
+    writeEnd() = pipe_[1];
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+      int saved = errno;
+      writeByte(writeEnd().load(), 's');
+      errno = saved;
+    };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
     waiter_ = std::thread([this, &loop] {
-      int signal = 0;
-      sigwait(&signals_, &signal);
-      if (signal == SIGUSR1) return;
+      char byte = 0;
+      ssize_t n;
+      do {
+        n = ::read(pipe_[0], &byte, 1);
+      } while (n < 0 && errno == EINTR);
+      if (n != 1 || byte != 's') return;
       loop.post([this, &loop] {
         if (interface)
           interface->stopSoon(loop, app::Interface::kStopLimitMs);
@@ -61,20 +76,35 @@ public:
     });
   }
   ~StopOnSignal() {
-    pthread_kill(waiter_.native_handle(), SIGUSR1);
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+    writeByte(pipe_[1], 'q');
     waiter_.join();
+    writeEnd() = -1;
+    for (int fd : pipe_)
+      if (fd >= 0) ::close(fd);
   }
 
 private:
-  sigset_t signals_;
+  // Async-signal-safe; a full pipe already holds a stop.
+  static void writeByte(int fd, char byte) {
+    if (fd >= 0 && ::write(fd, &byte, 1) < 0) return;
+  }
+  static std::atomic<int>& writeEnd() {
+    static std::atomic<int> fd{-1}; // lock-free, so the handler may read it
+    return fd;
+  }
+
+  int pipe_[2] = {-1, -1};
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
   std::thread waiter_;
 };
 
 int serve(const CommandLine& line) {
   ui::Loop loop;
   StopOnSignal stop(loop);
-  // One Vendrix per profile; the demo shop only once this run has the profile. After the
-  // signals are blocked, so that none of the shop's threads takes a SIGINT meant for the loop.
+  // One Vendrix per profile; the demo shop only once this run has the profile.
   std::string error;
   auto profile = takeProfile(line.demo, error);
   if (!profile) {
