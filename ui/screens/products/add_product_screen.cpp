@@ -50,8 +50,8 @@ bool AddProductScreen::isDirty() const {
   auto filled = [](const std::string& s) {
     return s.find_first_not_of(" \t\r\n") != std::string::npos;
   };
-  return !created_ && (filled(form_.title) || filled(form_.description) || filled(form_.price) ||
-                       !form_.images.empty());
+  return !created_ && (filled(form_.title) || filled(form_.description.markup) ||
+                       filled(form_.price) || !form_.images.empty());
 }
 
 void AddProductScreen::discard() {
@@ -76,6 +76,7 @@ void AddProductScreen::reset() {
   tagDraft_.clear();
   seoOpen_ = false;
   inventoryTracked_ = true;
+  descriptionEditor_.reset();
   created_ = false;
 }
 
@@ -102,6 +103,7 @@ ui::Task<void> AddProductScreen::save() {
     error_ = "Title is required";
     co_return;
   }
+  if (descriptionRefused()) co_return;
   saving_ = true;
   error_.clear();
   std::optional<std::string> uploadFailure = co_await uploadImages(false);

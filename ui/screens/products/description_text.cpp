@@ -1,7 +1,7 @@
 #include "ui/screens/products/description_text.h"
 
 #include "ui/runtime/html.h"
-#include "ui/screens/products/description_sanitizer.h"
+#include "ui/screens/components/description_sanitizer.h"
 
 #include <gumbo.h>
 #include <memory>
@@ -207,7 +207,7 @@ void walk(const GumboNode* node, TextWriter& w, int depth) {
 } // namespace
 
 std::string descriptionToText(std::string_view markup) {
-  if (markup.empty() || !isShowableDescription(markup)) return {};
+  if (markup.empty() || !components::isShowableDescription(markup)) return {};
   std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
       gumbo_parse_with_options(&kGumboDefaultOptions, markup.data(), markup.size()),
       [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
