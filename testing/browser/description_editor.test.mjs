@@ -150,3 +150,4 @@ test("a description is edited with the toolbar and stored sanitised, keeping wha
     await context.close();
   }
 });
+

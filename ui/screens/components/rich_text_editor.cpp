@@ -72,7 +72,9 @@ Node RichTextEditor::render(const Props& props, const RichText& value) {
   if (!error_.empty()) region.append(attr("aria-invalid", "true"));
   return div(
       cls("field rte"), std::move(heading),
-      div(cls("rte-frame"), toolbar(props), when(linkOpen_, linkBar(props)), std::move(region)),
+      // The link bar goes below the text: between the two, the morph would move the region,
+      // which loses the selection the link is for.
+      div(cls("rte-frame"), toolbar(props), std::move(region), when(linkOpen_, linkBar(props))),
       when(!error_.empty(), p(cls("field-error"), role("alert"), error_)));
 }
 

@@ -54,13 +54,16 @@ const vxEditing = (() => {
     link: (value) => LINKABLE.test(value) && exec("createLink", value),
   };
 
-  // Focuses the region and puts back the person's selection there, unless it is still there.
+  // Focuses the region and puts back the person's selection there, unless it is still there
+  // (the toolbar kept the focus). Focusing alone would put the caret at the start.
   function selectIn(region) {
-    if (document.activeElement !== region) region.focus({ preventScroll: true });
     const selection = document.getSelection();
     const current = selection.rangeCount > 0 ? selection.getRangeAt(0) : null;
-    if (current && regionOf(current.commonAncestorContainer) === region) return;
+    const kept = document.activeElement === region && current &&
+      regionOf(current.commonAncestorContainer) === region;
+    if (kept) return;
     const saved = selections.get(region);
+    region.focus({ preventScroll: true });
     const range = document.createRange();
     if (saved && saved.startContainer.isConnected && region.contains(saved.startContainer) &&
         region.contains(saved.endContainer)) {
