@@ -41,6 +41,8 @@ ui::Task<void> AddProductScreen::prefill(std::string productId) {
   copy.locations.clear();
   copy.stock = std::to_string(savedStock(formFromRecord(record, rng_)));
   copy.status = "active";
+  // A new record starts from what the editor shows: the sanitised description.
+  copy.description.stored = copy.description.loaded;
   copy.record = json::object();
   form_ = std::move(copy);
   seoOpen_ = seoStartsOpen(record);

@@ -94,5 +94,25 @@ TEST_F(ProductDescription, DiscardingAnEditShowsTheDescriptionAgain) {
   EXPECT_FALSE(h.sees("Unsaved changes"));
 }
 
+TEST_F(ProductDescription, TheQuickCollectionDialogHasTheSameEditor) {
+  h.button("+ Create a new collection").click();
+  h.settle();
+  h.byLabel("Title").nth(1).fill("Baking");
+  auto description = h.byLabel("Description").nth(1);
+  EXPECT_EQ(description.attr("data-rich-text"), "");
+  description.fill("<h2>Bake</h2><p>With <em>love</em><img src=x onerror=alert(1)></p>");
+  h.button("Save").nth(0).click();
+  h.settle();
+  ASSERT_TRUE(h.button("Remove Baking").exists()) << h.visibleText();
+  httplib::Client c("127.0.0.1", backend.sandbox.port());
+  auto r = c.Get("/api/v1/collections?limit=100", {{"Authorization", "Bearer " + token}});
+  ASSERT_TRUE(r);
+  std::string stored;
+  for (const auto& collection : json::parse(r->body).value("collections", json::array())) {
+    if (collection.value("title", "") == "Baking") stored = collection.value("description", "");
+  }
+  EXPECT_EQ(stored, "<h2>Bake</h2><p>With <em>love</em></p>");
+}
+
 } // namespace
 } // namespace vx::products
