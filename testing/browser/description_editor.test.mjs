@@ -117,6 +117,7 @@ test("a description is edited with the toolbar and stored sanitised, keeping wha
     await page.keyboard.press("Shift+Home");
     await page.getByRole("button", { name: "Link", exact: true }).click();
     await page.getByLabel("Link address").fill("duka.example.com/order");
+    await page.locator(".rte").screenshot({ path: join(shots, "description-editor-link.png") });
     await page.getByLabel("Link address").press("Enter");
     await page.waitForFunction(
       () => document.querySelector('[data-rich-text] a[href="https://duka.example.com/order"]')?.textContent === "Order online",
