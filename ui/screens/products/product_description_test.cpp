@@ -85,6 +85,16 @@ TEST_F(ProductDescription, HostileMarkupTypedOrPastedIsRemovedBeforeItIsStored) 
                    "<a>or here</a><p>Sweet</p>");
 }
 
+TEST_F(ProductDescription, AnEditTooLongToKeepIsNotSavedAsIfItWere) {
+  h.byLabel("Title").fill("White Sugar 1 kg bag");
+  h.byLabel("Description")
+      .fill("<p>" + std::string(components::kMaxDescriptionBytes, 'a') + "</p>");
+  saveFromBar();
+  EXPECT_TRUE(h.sees("the last change was not kept")) << h.visibleText();
+  EXPECT_EQ(serverProduct(demo::productId(1))["title"], "White Sugar 1kg") << "nothing was sent";
+  EXPECT_TRUE(h.sees("Unsaved changes"));
+}
+
 TEST_F(ProductDescription, DiscardingAnEditShowsTheDescriptionAgain) {
   h.byLabel("Description").fill("<p>Gone</p>");
   EXPECT_TRUE(h.sees("Unsaved changes"));

@@ -60,7 +60,7 @@ const ProductFormScreen::Described& ProductFormScreen::described() const {
 
 bool ProductFormScreen::descriptionRefused() {
   if (descriptionEditor_.error().empty()) return false;
-  error_ = "The description could not be kept: " + descriptionEditor_.error();
+  error_ = descriptionEditor_.error();
   return true;
 }
 
