@@ -24,7 +24,8 @@ export function installFakeInterface({ screen, latencyMs = 0, scanConfig = null 
     effectResults: new Map(),
     route: null,            // { path, index } sent with the next render
     paths: [],              // the router's stack of paths
-    state: { name: "", pin: "", log: [], rows: ["A", "B"], clicked: [], markup: "" },
+    state: { name: "", pin: "", log: [], rows: ["A", "B"], clicked: [], markup: "",
+      shown: "<p>Fresh stock</p>", rich: "" },
   };
 
   // A handler attribute for a closure, with a new id each render.
@@ -80,6 +81,18 @@ export function installFakeInterface({ screen, latencyMs = 0, scanConfig = null 
             <button id="confirm" class="btn btn-danger" ${f.on("click", () => f.state.log.push("confirm"))}>Log out</button>
           </div>
         </div>
+      </div>`,
+
+    // A rich-text editor: a toolbar that keeps the focus, the editable region (whose content is
+    // `shown`, what the interface would render) and another field to move the focus to.
+    rich: (f) => `
+      <div class="column gap-md pad-lg">
+        <div role="toolbar" data-keep-focus>
+          <button id="tool" class="rte-tool" ${f.on("click", () => f.state.log.push("tool"))}>B</button>
+        </div>
+        <div id="rich" class="rte-content rich-text" contenteditable="true" data-rich-text
+          ${f.on("input", (e) => { f.state.rich = e.value; })}>${f.state.shown}</div>
+        <input id="elsewhere" class="input">
       </div>`,
 
     // Markup handed through unchanged, as trustedMarkup() would.

@@ -171,6 +171,50 @@ describe("rendering keeps what the person types", () => {
   });
 });
 
+describe("rich text", () => {
+  test("a focused region keeps what is typed and a command runs at the selection made there",
+    async (t) => {
+      const { page } = await open(t, "rich", { latencyMs: 30 });
+      const region = () => page.evaluate(() => ({
+        html: document.getElementById("rich").innerHTML,
+        focused: document.activeElement?.id,
+      }));
+      await page.click("#rich");
+      await page.keyboard.press("End");
+      await page.keyboard.type(" daily");
+      // The interface renders other content meanwhile: the focused region is not rewritten.
+      await page.evaluate(() => {
+        window.fake.state.shown = "<p>From the interface</p>";
+        window.fake.invalidate();
+      });
+      await page.waitForFunction(() => window.fake.state.rich.includes("daily") && window.fake.idle(),
+        null, WAIT);
+      assert.deepEqual(await region(), { html: "<p>Fresh stock daily</p>", focused: "rich" });
+      assert.equal(await page.evaluate(() => window.fake.state.rich), "<p>Fresh stock daily</p>",
+        "the input event carries the region's markup");
+
+      // Pressing a tool leaves the focus and the selection in the region.
+      for (let i = 0; i < 5; i += 1) await page.keyboard.press("Shift+ArrowLeft");
+      await page.click("#tool");
+      await waitForLog(page, "tool");
+      assert.equal((await region()).focused, "rich");
+      assert.equal(await page.evaluate(() => String(document.getSelection())), "daily");
+
+      // The focus goes elsewhere (a link address field); the command still applies there.
+      await page.click("#elsewhere");
+      await page.evaluate(() => window.fake.effect({ id: 1, kind: "edit", selector: "#rich", command: "bold" }));
+      await page.waitForFunction(() => window.fake.state.rich === "<p>Fresh stock <b>daily</b></p>",
+        null, WAIT);
+      assert.equal((await region()).focused, "rich");
+
+      // Once the region is left, a render sets its content.
+      await page.click("#elsewhere");
+      await page.evaluate(() => window.fake.invalidate());
+      await page.waitForFunction(
+        () => document.getElementById("rich").innerHTML === "<p>From the interface</p>", null, WAIT);
+    });
+});
+
 describe("keyboard-wedge bursts", () => {
   const digits = "4006381333931";
 

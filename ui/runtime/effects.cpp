@@ -73,6 +73,13 @@ void Effects::focus(std::string selector) {
   app_.sendEffect(effectOf("focus", {{"selector", std::move(selector)}}), {});
 }
 
+void Effects::edit(std::string selector, std::string command, std::string value) {
+  app_.sendEffect(effectOf("edit", {{"selector", std::move(selector)},
+                                    {"command", std::move(command)},
+                                    {"value", std::move(value)}}),
+                  {});
+}
+
 void Effects::blur() {
   app_.sendEffect(effectOf("blur"), {});
 }

@@ -22,6 +22,11 @@ public:
   void blur();
   void scrollTo(std::string selector, double top);
   void playSound(std::string name, double volume = 1.0);
+  // Runs an editing command in the rich-text editor `selector`, at the selection the person
+  // last made there: "bold", "italic", "heading", "bulletList", "numberedList", "clear" (remove
+  // formatting) and "link" (`value`: the address). The editor's new markup comes back as its
+  // input event, like typing.
+  void edit(std::string selector, std::string command, std::string value = "");
 
   Task<bool> copyText(std::string text);
   // Opens http, https, mailto, tel and WhatsApp links outside the app; anything else is refused.

@@ -147,6 +147,7 @@
       path: pathOf(active),
       selection: selectionOf(active),
       value: "value" in active ? active.value : null,
+      markup: active.hasAttribute("data-rich-text") ? active.innerHTML : null,
     };
     const scrolls = snapshotScrolls();
     const next = parse(html);
@@ -268,6 +269,7 @@
     if (before.value !== null && !(fresh && el.hasAttribute("data-force-value"))) {
       el.value = before.value;
     }
+    if (before.markup !== null && el.hasAttribute("data-rich-text")) el.innerHTML = before.markup;
     el.focus({ preventScroll: true });
     if (before.selection) {
       const length = (el.value || "").length;
@@ -390,7 +392,8 @@
   }
 
   function valueOf(el) {
-    if (el.isContentEditable) return el.innerText;
+    // A rich-text region sends its markup, which the interface sanitises before keeping it.
+    if (el.isContentEditable) return el.hasAttribute("data-rich-text") ? el.innerHTML : el.innerText;
     return "value" in el ? String(el.value) : "";
   }
 

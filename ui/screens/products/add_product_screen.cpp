@@ -41,6 +41,8 @@ ui::Task<void> AddProductScreen::prefill(std::string productId) {
   copy.locations.clear();
   copy.stock = std::to_string(savedStock(formFromRecord(record, rng_)));
   copy.status = "active";
+  // A new record starts from what the editor shows: the sanitised description.
+  copy.description.stored = copy.description.loaded;
   copy.record = json::object();
   form_ = std::move(copy);
   seoOpen_ = seoStartsOpen(record);
@@ -50,8 +52,8 @@ bool AddProductScreen::isDirty() const {
   auto filled = [](const std::string& s) {
     return s.find_first_not_of(" \t\r\n") != std::string::npos;
   };
-  return !created_ && (filled(form_.title) || filled(form_.description) || filled(form_.price) ||
-                       !form_.images.empty());
+  return !created_ && (filled(form_.title) || filled(form_.description.markup) ||
+                       filled(form_.price) || !form_.images.empty());
 }
 
 void AddProductScreen::discard() {
@@ -76,6 +78,7 @@ void AddProductScreen::reset() {
   tagDraft_.clear();
   seoOpen_ = false;
   inventoryTracked_ = true;
+  descriptionEditor_.reset();
   created_ = false;
 }
 
@@ -102,6 +105,7 @@ ui::Task<void> AddProductScreen::save() {
     error_ = "Title is required";
     co_return;
   }
+  if (descriptionRefused()) co_return;
   saving_ = true;
   error_.clear();
   std::optional<std::string> uploadFailure = co_await uploadImages(false);

@@ -1,99 +1,12 @@
 #include "ui/screens/products/description_text.h"
 
-#include "ui/runtime/html.h"
-#include "ui/screens/products/description_sanitizer.h"
+#include "ui/screens/components/description_sanitizer.h"
 
 #include <gumbo.h>
 #include <memory>
 #include <vector>
 
 namespace vx::products {
-
-namespace {
-
-std::vector<std::string> linesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : text) {
-    if (c == '\r') continue;
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line += c;
-    }
-  }
-  lines.push_back(line);
-  return lines;
-}
-
-bool blank(const std::string& line) {
-  return line.find_first_not_of(" \t") == std::string::npos;
-}
-
-std::string trimmed(const std::string& s) {
-  auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-bool isBullet(const std::string& line) {
-  std::string t = trimmed(line);
-  return t.size() >= 2 && (t[0] == '-' || t[0] == '*') && t[1] == ' ';
-}
-
-// Escaped text with **bold** marks made into <strong>; an unclosed mark stays as typed.
-std::string inlineMarkup(const std::string& text) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t open = text.find("**", at);
-    std::size_t close = open == std::string::npos ? open : text.find("**", open + 2);
-    if (close == std::string::npos) {
-      html::escapeInto(out, std::string_view(text).substr(at));
-      break;
-    }
-    html::escapeInto(out, std::string_view(text).substr(at, open - at));
-    out += "<strong>";
-    html::escapeInto(out, std::string_view(text).substr(open + 2, close - open - 2));
-    out += "</strong>";
-    at = close + 2;
-  }
-  return out;
-}
-
-} // namespace
-
-std::string textToDescription(std::string_view text) {
-  std::vector<std::string> lines = linesOf(text);
-  std::string out;
-  std::size_t i = 0;
-  while (i < lines.size()) {
-    if (blank(lines[i])) {
-      ++i;
-      continue;
-    }
-    if (isBullet(lines[i])) {
-      out += "<ul>";
-      while (i < lines.size() && isBullet(lines[i])) {
-        out += "<li>" + inlineMarkup(trimmed(trimmed(lines[i]).substr(2))) + "</li>";
-        ++i;
-      }
-      out += "</ul>";
-      continue;
-    }
-    out += "<p>";
-    bool first = true;
-    while (i < lines.size() && !blank(lines[i]) && !isBullet(lines[i])) {
-      if (!first) out += "<br>";
-      out += inlineMarkup(trimmed(lines[i]));
-      first = false;
-      ++i;
-    }
-    out += "</p>";
-  }
-  return out;
-}
 
 namespace {
 
@@ -190,10 +103,6 @@ void walk(const GumboNode* node, TextWriter& w, int depth) {
       w.raw("- ");
       walk(child, w, depth + 1);
       w.lineBreak();
-    } else if (tag == GUMBO_TAG_STRONG || tag == GUMBO_TAG_B) {
-      w.raw("**");
-      walk(child, w, depth + 1);
-      w.raw("**");
     } else if (isBlock(tag)) {
       w.blockBreak();
       walk(child, w, depth + 1);
@@ -207,7 +116,7 @@ void walk(const GumboNode* node, TextWriter& w, int depth) {
 } // namespace
 
 std::string descriptionToText(std::string_view markup) {
-  if (markup.empty() || !isShowableDescription(markup)) return {};
+  if (markup.empty() || !components::isShowableDescription(markup)) return {};
   std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
       gumbo_parse_with_options(&kGumboDefaultOptions, markup.data(), markup.size()),
       [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });

@@ -120,6 +120,7 @@ bool ProductEditorScreen::isDirty() const {
 
 void ProductEditorScreen::discard() {
   form_ = snapshot_;
+  descriptionEditor_.reset();
   error_.clear();
 }
 
@@ -129,6 +130,7 @@ ui::Task<void> ProductEditorScreen::save() {
     error_ = "Title is required";
     co_return;
   }
+  if (descriptionRefused()) co_return;
   saving_ = true;
   error_.clear();
   notices_.clear();

@@ -1,6 +1,5 @@
 #include "ui/screens/products/product_form.h"
 
-#include "ui/screens/products/description_text.h"
 #include "ui/screens/products/product_text.h"
 
 #include <algorithm>
@@ -57,7 +56,7 @@ json variantRecord(const VariantRow& row, double productPrice, WeightUnit unit) 
 json commonFields(const ProductForm& f) {
   json p = json::object();
   p["title"] = trimmed(f.title);
-  p["description"] = trimmed(descriptionMarkupOf(f));
+  p["description"] = trimmed(f.description.toSave());
   double price = readAmount(f.price);
   p["price"] = price;
   p["stock"] = f.variants.empty() ? savedStock(f) : 0;
@@ -150,9 +149,7 @@ ProductForm formFromRecord(const json& record, std::mt19937& rng) {
   f.record = record.is_object() ? record : json::object();
   const json& r = f.record;
   f.title = textOf(r, "title");
-  f.descriptionMarkup = textOf(r, "description");
-  f.descriptionBase = descriptionToText(f.descriptionMarkup);
-  f.description = f.descriptionBase;
+  f.description = components::RichText::fromRecord(textOf(r, "description"));
   f.price = amountText(r.value("price", json()));
   f.compareAt = amountText(r.value("compare_at", json()));
   f.costPrice = amountText(r.value("cost_price", json()));
@@ -230,7 +227,7 @@ bool seoStartsOpen(const json& record) {
 }
 
 bool sameValues(const ProductForm& a, const ProductForm& b) {
-  return a.title == b.title && a.description == b.description && a.price == b.price &&
+  return a.title == b.title && a.description.markup == b.description.markup && a.price == b.price &&
          a.compareAt == b.compareAt && a.costPrice == b.costPrice &&
          a.taxInclusive == b.taxInclusive && a.stock == b.stock && a.locations == b.locations &&
          a.sku == b.sku && a.barcode == b.barcode && a.kraHsCode == b.kraHsCode &&
@@ -240,11 +237,6 @@ bool sameValues(const ProductForm& a, const ProductForm& b) {
          a.seoDescription == b.seoDescription && a.status == b.status && a.channels == b.channels &&
          a.categoryId == b.categoryId && a.vendor == b.vendor && a.productType == b.productType &&
          a.collectionIds == b.collectionIds && a.tags == b.tags && imageKeys(a) == imageKeys(b);
-}
-
-std::string descriptionMarkupOf(const ProductForm& f) {
-  if (f.description == f.descriptionBase) return f.descriptionMarkup;
-  return textToDescription(f.description);
 }
 
 std::vector<std::string> tagsOf(const std::string& text) {
@@ -398,11 +390,7 @@ OfflineSplit splitForOffline(const json& update, const json& before, const Produ
 ProductForm withQueuedFields(ProductForm s, const ProductForm& f, const json& queued) {
   auto queuedKey = [&](const char* key) { return queued.contains(key); };
   if (queuedKey("title")) s.title = f.title;
-  if (queuedKey("description")) {
-    s.description = f.description;
-    s.descriptionBase = f.descriptionBase;
-    s.descriptionMarkup = f.descriptionMarkup;
-  }
+  if (queuedKey("description")) s.description = f.description;
   if (queuedKey("price")) s.price = f.price;
   if (queuedKey("compare_at")) s.compareAt = f.compareAt;
   if (queuedKey("cost_price")) s.costPrice = f.costPrice;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/screens/components/rich_text.h"
 #include "ui/screens/products/category_tree.h"
 #include "ui/screens/products/product_numbers.h"
 #include "ui/screens/products/variant_options.h"
@@ -51,9 +52,7 @@ struct LocationRow {
 
 struct ProductForm {
   std::string title;
-  std::string description;       // the editor's text (see description_text.h)
-  std::string descriptionBase;   // the text the stored markup gave when loaded
-  std::string descriptionMarkup; // that stored markup, saved again while the text is unchanged
+  components::RichText description; // saved as description.toSave()
   std::string price, compareAt, costPrice;
   bool taxInclusive = false;
   std::string stock = "0";
@@ -84,8 +83,6 @@ bool seoStartsOpen(const nlohmann::json& record);
 // The dirty test: every value the person can change (images by their addresses in order).
 bool sameValues(const ProductForm& a, const ProductForm& b);
 
-// The markup saved for the description.
-std::string descriptionMarkupOf(const ProductForm& form);
 // "a, b ,, c" -> {"a", "b", "c"}.
 std::vector<std::string> tagsOf(const std::string& text);
 // Variants: the sum of their stock; else location rows: the sum of `available`; else the stock.

@@ -6,7 +6,6 @@
 #include "ui/scanning/camera_scanner_modal.h"
 #include "ui/scanning/scan_sounds.h"
 #include "ui/screens/products/category_picker.h"
-#include "ui/screens/products/description_sanitizer.h"
 #include "ui/screens/products/description_text.h"
 #include "ui/screens/products/product_widgets.h"
 
@@ -49,26 +48,20 @@ Node ProductFormScreen::notices() {
   return out;
 }
 
-// The description as it will be shown, through the allowlist sanitiser.
 const ProductFormScreen::Described& ProductFormScreen::described() const {
-  std::string markup = descriptionMarkupOf(form_);
+  const std::string& markup = form_.description.markup;
   if (!described_.valid || described_.markup != markup) {
-    described_.safe = sanitizeDescription(markup);
     described_.text = descriptionToText(markup);
-    described_.markup = std::move(markup);
+    described_.markup = markup;
     described_.valid = true;
   }
   return described_;
 }
 
-Node ProductFormScreen::descriptionPreview() {
-  std::string safe = described().safe;
-  if (safe.empty()) return nothing();
-  return div(cls("pf-description-preview column gap-xs"), ariaLabel("Description preview"),
-             span(cls("label"), "Preview"),
-             // The audited use of trustedMarkup for record text: `safe` is the sanitiser's
-             // output (description_sanitizer.h), never the stored markup itself.
-             div(cls("pf-rich-text"), trustedMarkup(std::move(safe))));
+bool ProductFormScreen::descriptionRefused() {
+  if (descriptionEditor_.error().empty()) return false;
+  error_ = descriptionEditor_.error();
+  return true;
 }
 
 // ---- Auxiliary lists

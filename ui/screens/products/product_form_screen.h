@@ -4,6 +4,7 @@
 #include "ui/runtime/screen.h"
 #include "ui/runtime/task.h"
 #include "ui/scanning/barcode_scanner.h"
+#include "ui/screens/components/rich_text_editor.h"
 #include "ui/screens/products/category_tree.h"
 #include "ui/screens/products/product_form.h"
 
@@ -43,7 +44,6 @@ protected:
   html::Node statusCard();
   html::Node publishingCard();
   html::Node organisationCard();
-  html::Node descriptionPreview();
   html::Node notices();
 
   // Auxiliary loads; failures leave the lists empty.
@@ -104,14 +104,19 @@ protected:
   int wedgeTarget_ = -2;               // the barcode field with the focus (-2: none)
   bool scannerOpen_ = false;
 
-  // The description's markup made safe and made text, kept until the markup changes: parsing
-  // it on every render would cost every keystroke in any field.
+  // The description's text for the search-engine preview, kept until the markup changes:
+  // parsing it on every render would cost every keystroke in any field.
   struct Described {
-    std::string markup, safe, text;
+    std::string markup, text;
     bool valid = false;
   };
   const Described& described() const;
   mutable Described described_;
+
+  components::RichTextEditor descriptionEditor_;
+  // Whether the description editor holds an edit it could not keep (then the error is shown
+  // and nothing is saved).
+  bool descriptionRefused();
 
   shell::UnsavedChanges unsaved_;
   scanning::BarcodeScannerState wedge_;

@@ -2,7 +2,6 @@
 // the search-engine listing, status and publishing.
 #include "ui/core/api/requester.h"
 #include "ui/core/session/auth_store.h"
-#include "ui/screens/products/description_text.h"
 #include "ui/screens/products/product_form_screen.h"
 #include "ui/screens/products/product_text.h"
 #include "ui/screens/products/product_widgets.h"
@@ -59,21 +58,19 @@ FieldOptions decimalField(std::string placeholderText = "0.00") {
 } // namespace
 
 Node ProductFormScreen::titleCard() {
-  return section(
-      cls("card pf-card column gap-md"), ariaLabel("Product details"),
-      textField(
-          "pf-title", "Title", form_.title, [this](const std::string& v) { form_.title = v; },
-          [] {
-            FieldOptions o;
-            o.placeholder = "Short sleeve t-shirt";
-            return o;
-          }()),
-      div(cls("field"), label(forId("pf-description"), cls("label"), "Description"),
-          textarea(cls("input pf-textarea"), id("pf-description"), form_.description,
-                   onInput([this](const Event& e) { form_.description = e.value; })),
-          p(cls("hint"), "A blank line starts a new paragraph. Start a line with \"- \" for a "
-                         "bulleted list; **text** is bold.")),
-      descriptionPreview());
+  return section(cls("card pf-card column gap-md"), ariaLabel("Product details"),
+                 textField(
+                     "pf-title", "Title", form_.title,
+                     [this](const std::string& v) { form_.title = v; },
+                     [] {
+                       FieldOptions o;
+                       o.placeholder = "Short sleeve t-shirt";
+                       return o;
+                     }()),
+                 descriptionEditor_.render(
+                     {"pf-description", "Description",
+                      [this](std::string markup) { form_.description.markup = std::move(markup); }},
+                     form_.description));
 }
 
 Node ProductFormScreen::pricingCard() {

@@ -2,7 +2,6 @@
 
 #include "ui/core/api/api.h"
 #include "ui/runtime/app.h"
-#include "ui/screens/products/description_text.h"
 #include "ui/screens/products/product_form.h"
 #include "ui/screens/products/product_picker.h"
 #include "ui/screens/products/product_text.h"
@@ -104,7 +103,7 @@ ui::Task<void> showError(std::string message) {
 } // namespace
 
 bool QuickCollectionDialog::empty() const {
-  return trimmed(title_).empty() && trimmed(description_).empty();
+  return trimmed(title_).empty() && description_.markup.empty();
 }
 
 ui::Task<void> QuickCollectionDialog::chooseProducts(std::weak_ptr<const bool> alive) {
@@ -122,6 +121,10 @@ ui::Task<void> QuickCollectionDialog::chooseProducts(std::weak_ptr<const bool> a
 
 ui::Task<void> QuickCollectionDialog::save() {
   if (saving_ || trimmed(title_).empty()) co_return;
+  if (!descriptionEditor_.error().empty()) {
+    runner_->spawn(showError(descriptionEditor_.error()));
+    co_return;
+  }
   saving_ = true;
   std::exception_ptr failure;
   json created;
@@ -132,7 +135,7 @@ ui::Task<void> QuickCollectionDialog::save() {
       api::ApiResponse up = co_await api::storageAPI::upload(file);
       image = up.data.is_object() && up.data.contains("media") ? up.data["media"] : up.data;
     }
-    std::string description = trimmed(description_).empty() ? "" : textToDescription(description_);
+    std::string description = trimmed(description_.toSave());
     std::string slug = trimmed(handle_);
     json record = collectionRecord(trimmed(title_), description, type_, slug,
                                    type_ == "manual" ? products_ : std::vector<json>(), image,
@@ -196,9 +199,10 @@ Node QuickCollectionDialog::render() {
                 o.placeholder = "e.g., Summer collection, Under $100, Staff picks";
                 return o;
               }()),
-          div(cls("field"), label(forId("qc-description"), cls("label"), "Description"),
-              textarea(cls("input pf-textarea"), id("qc-description"), description_,
-                       onInput([this](const Event& e) { description_ = e.value; }))),
+          descriptionEditor_.render(
+              {"qc-description", "Description",
+               [this](std::string markup) { description_.markup = std::move(markup); }},
+              description_),
           div(cls("column gap-sm"), role("radiogroup"), ariaLabel("Collection type"),
               span(cls("label"), "Collection type"),
               button(cls(std::string("pf-choice column align-start") +

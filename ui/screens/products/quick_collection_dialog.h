@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/runtime/dialogs.h"
+#include "ui/screens/components/rich_text_editor.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,7 +30,9 @@ private:
   ui::Task<void> chooseProducts(std::weak_ptr<const bool> alive);
   bool empty() const;
 
-  std::string title_, description_, type_ = "manual";
+  std::string title_, type_ = "manual";
+  components::RichText description_; // a new collection's: starts empty
+  components::RichTextEditor descriptionEditor_;
   std::string seoTitle_, seoDescription_, handle_;
   bool onlineStore_ = true, pointOfSale_ = true;
   std::vector<nlohmann::json> products_;

@@ -95,6 +95,11 @@ const vxEffects = (() => {
       }
       return vxCamera.camera(!!e.on);
     },
+    // A rich-text editor's command (glue/editing.js).
+    edit(e) {
+      if (typeof vxEditing === "undefined") return { ok: false, value: "unsupported" };
+      return vxEditing.run(e, quietly);
+    },
     cameraFrame() {
       if (typeof vxCamera !== "undefined") vxCamera.nextFrame();
     },

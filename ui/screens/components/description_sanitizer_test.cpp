@@ -1,8 +1,8 @@
-#include "ui/screens/products/description_sanitizer.h"
+#include "ui/screens/components/description_sanitizer.h"
 
 #include <gtest/gtest.h>
 
-namespace vx::products {
+namespace vx::components {
 namespace {
 
 struct Case {
@@ -23,6 +23,11 @@ TEST(DescriptionSanitizer, KeepsFormattingAndRemovesEverythingActive) {
       {"link with a hidden scheme", "<a href=\"jav&#x09;ascript:alert(1)\">x</a>", "<a>x</a>"},
       {"upper-case scheme", "<a href=\"JAVASCRIPT:alert(1)\">x</a>", "<a>x</a>"},
       {"data link", "<a href=\"data:text/html,<script>x</script>\">x</a>", "<a>x</a>"},
+      {"mail link", "<a href=\"MAILTO:duka@example.com\">m</a>",
+       "<a href=\"MAILTO:duka@example.com\" target=\"_blank\" rel=\"noopener noreferrer "
+       "nofollow\">m</a>"},
+      {"phone link with a space", "<a href=\"tel:+254 712\">t</a>", "<a>t</a>"},
+      {"image from a phone number", "<img src=\"tel:0712\">t", "t"},
       {"web link", "<a href=\"https://example.com/a?b=1&amp;c=2\" onclick=\"x()\">shop</a>",
        "<a href=\"https://example.com/a?b=1&amp;c=2\" target=\"_blank\" "
        "rel=\"noopener noreferrer nofollow\">shop</a>"},
@@ -53,8 +58,11 @@ TEST(DescriptionSanitizer, KeepsFormattingAndRemovesEverythingActive) {
       {"noscript", "<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\"></noscript>t",
        "<p>t</p>"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(sanitizeDescription(c.input), c.expected) << c.name;
+    // The editor's markup is sanitised every time it comes back: doing it again changes nothing.
+    EXPECT_EQ(sanitizeDescription(c.expected), c.expected) << c.name << " (again)";
+  }
 }
 
 TEST(DescriptionSanitizer, DeepNestingIsWalkedWithoutRecursion) {
@@ -76,4 +84,4 @@ TEST(DescriptionSanitizer, AnOversizedDescriptionIsNotShown) {
 }
 
 } // namespace
-} // namespace vx::products
+} // namespace vx::components

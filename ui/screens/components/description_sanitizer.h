@@ -3,15 +3,16 @@
 #include <string>
 #include <string_view>
 
-namespace vx::products {
+namespace vx::components {
 
-// A product description (rich text from the backend, from an import, from the assistant) made
-// safe to show inside the page. The markup is parsed with a real HTML parser (gumbo, the same
-// parse a browser makes of broken and nested markup) and written again from an allowlist:
+// A description (of a product or a collection: rich text from the backend, an import, the
+// assistant or the rich-text editor) made safe to show inside the page or to save. The markup
+// is parsed with a real HTML parser (gumbo, the same parse a browser makes of broken and nested
+// markup) and written again from an allowlist:
 //   - text and simple formatting: p br strong b em i u s del ins sub sup small mark, headings,
 //     lists, blockquote pre code hr, div span, tables, dl/dt/dd, figure/figcaption;
-//   - links (`a`) keep only an http(s) `href` (and open outside the app), images (`img`) only
-//     an http(s) `src` plus `alt`; an image without one is left out;
+//   - links (`a`) keep only an http(s), mailto or tel `href` (and open outside the app),
+//     images (`img`) only an http(s) `src` plus `alt`; an image without one is left out;
 //   - no other attribute at all: no `on…` handlers, no `style`, no `class` or `id`;
 //   - script, style, svg, math, iframe, object, embed, template, forms and media are removed
 //     with everything inside them; any other element is replaced by its content.
@@ -26,4 +27,7 @@ inline constexpr std::size_t kMaxDescriptionTags = 4000;
 // Whether a description is within both limits.
 bool isShowableDescription(std::string_view markup);
 
-} // namespace vx::products
+// Whether a link's address is one a description keeps (http, https, mailto, tel).
+bool isDescriptionLinkUrl(std::string_view url);
+
+} // namespace vx::components

@@ -1,4 +1,4 @@
-#include "ui/screens/products/description_sanitizer.h"
+#include "ui/screens/components/description_sanitizer.h"
 
 #include "ui/runtime/html.h"
 
@@ -6,10 +6,11 @@
 #include <array>
 #include <cctype>
 #include <gumbo.h>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
-namespace vx::products {
+namespace vx::components {
 
 namespace {
 
@@ -107,16 +108,23 @@ bool isVoid(GumboTag tag) {
   return tag == GUMBO_TAG_BR || tag == GUMBO_TAG_HR || tag == GUMBO_TAG_IMG;
 }
 
-// Only absolute http(s) addresses; anything holding white space or control characters (which
-// browsers strip, so "jav\tascript:" would run) is refused outright.
-bool isWebUrl(std::string_view url) {
+// Whether `url` starts with one of `schemes` (ignoring case) and has more after it. Anything
+// holding white space or control characters (which browsers strip, so "jav\tascript:" would
+// run) is refused outright.
+bool hasScheme(std::string_view url, std::initializer_list<std::string_view> schemes) {
   if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
     return false;
   std::string head;
   for (std::size_t i = 0; i < url.size() && i < 8; ++i)
     head += static_cast<char>(std::tolower(static_cast<unsigned char>(url[i])));
-  return (head.rfind("https://", 0) == 0 && url.size() > 8) ||
-         (head.rfind("http://", 0) == 0 && url.size() > 7);
+  return std::any_of(schemes.begin(), schemes.end(), [&](std::string_view scheme) {
+    return head.rfind(scheme, 0) == 0 && url.size() > scheme.size();
+  });
+}
+
+// Images load from the web only.
+bool isWebUrl(std::string_view url) {
+  return hasScheme(url, {"https://", "http://"});
 }
 
 bool isDigits(std::string_view v) {
@@ -144,7 +152,7 @@ bool openTag(std::string& out, GumboTag tag, const GumboElement& e) {
   std::string attrs;
   if (tag == GUMBO_TAG_A) {
     const char* href = attribute(e, "href");
-    if (href && isWebUrl(href)) {
+    if (href && isDescriptionLinkUrl(href)) {
       writeAttribute(attrs, "href", href);
       writeAttribute(attrs, "target", "_blank");
       writeAttribute(attrs, "rel", "noopener noreferrer nofollow");
@@ -230,6 +238,11 @@ const GumboNode* bodyOf(const GumboNode* root) {
 
 } // namespace
 
+// Links also write a mail or call a number (the desktop hands those to the system).
+bool isDescriptionLinkUrl(std::string_view url) {
+  return hasScheme(url, {"https://", "http://", "mailto:", "tel:"});
+}
+
 bool isShowableDescription(std::string_view markup) {
   return markup.size() <= kMaxDescriptionBytes &&
          static_cast<std::size_t>(std::count(markup.begin(), markup.end(), '<')) <=
@@ -248,4 +261,4 @@ std::string sanitizeDescription(std::string_view markup) {
   return out;
 }
 
-} // namespace vx::products
+} // namespace vx::components
