@@ -22,6 +22,8 @@ public:
   void blur();
   void scrollTo(std::string selector, double top);
   void playSound(std::string name, double volume = 1.0);
+  // A sine tone made by the page's audio (nothing where it has none).
+  void playTone(double frequencyHz, double gain, int durationMs);
 
   Task<bool> copyText(std::string text);
   // Opens http, https, mailto, tel and WhatsApp links outside the app; anything else is refused.
