@@ -19,7 +19,8 @@ import {
 
 const WAIT = { timeout: 20000 };
 const SIZES = [[1366, 768], [1280, 720], [1024, 600]];
-const SUGAR_TILE = '[data-product="665002000000000000000001"]';
+// The first tile in title order, a product without variants.
+const BATTERIES_TILE = '[data-product="66500200000000000000001b"]';
 const SHIRT_TILE = '[data-product="665002000000000000000022"]'; // Cotton T-Shirt: size × colour
 const shots = process.env.VENDRIX_SCREENSHOT_DIR || join(tmpdir(), "vendrix-till-fit-screenshots");
 let browser;
@@ -52,20 +53,21 @@ after(async () => {
 async function openTill() {
   await page.getByRole("button", { name: "Point of sale" }).click();
   await page.waitForFunction(() => location.pathname === "/pos", null, WAIT);
-  await page.locator(SUGAR_TILE).waitFor(WAIT);
+  await page.locator(BATTERIES_TILE).waitFor(WAIT);
   await animationsDone(page);
 }
 
 async function leaveTill() {
+  const withCart = (await page.getByTestId("cart-line").count()) > 0;
   await page.getByRole("button", { name: "Exit" }).click();
-  const leave = page.getByRole("button", { name: "Leave" });
-  if (await page.getByText("Leave the till?").isVisible()) await leave.click();
+  if (withCart) await page.getByRole("button", { name: "Leave" }).click();
   await page.waitForFunction(() => location.pathname !== "/pos", null, WAIT);
 }
 
 // The controls of the topmost dialog that are covered: each is scrolled into view within its
 // scroll containers, and the element at its centre must be the control or inside it.
 async function coveredControls() {
+  await page.locator(".overlay").last().waitFor(WAIT);
   await animationsDone(page);
   return page.evaluate(() => {
     const layers = document.querySelectorAll(".overlay");
@@ -105,23 +107,20 @@ async function closeDialog() {
   await page.waitForFunction((n) => document.querySelectorAll(".overlay").length < n, count, WAIT);
 }
 
-// The tiles at the top left of the grid are where the grid shows them.
-async function tileInView() {
-  await animationsDone(page);
-  return page.evaluate(() => {
-    const grid = document.querySelector('[data-vlist="pos-tiles"]');
-    if (!grid) return false;
-    const r = grid.getBoundingClientRect();
-    const hit = document.elementFromPoint(r.left + 80, r.top + 80);
-    return !!(hit && hit.closest(".pos-tile"));
-  });
-}
+// Resolves once a tile stands at the top left of the grid, where the grid shows them.
+const tilesShow = (what) => page.waitForFunction(() => {
+  const grid = document.querySelector('[data-vlist="pos-tiles"]');
+  if (!grid || document.getAnimations().some((a) => a.playState === "running")) return false;
+  const r = grid.getBoundingClientRect();
+  const hit = document.elementFromPoint(r.left + 80, r.top + 80);
+  return !!(hit && hit.closest(".pos-tile"));
+}, null, WAIT).catch(() => assert.fail(`no tiles in view ${what}`));
 
 test("every control of the till's sheets and dialogs can be reached at common screen sizes", async () => {
   await openTill();
   // A sale on the device first, so that the recent sales have one to open.
-  await page.locator(SUGAR_TILE).click();
-  await page.getByRole("button", { name: "Add · Ksh 185" }).click();
+  await page.locator(BATTERIES_TILE).click();
+  await page.getByRole("button", { name: "Add · Ksh 280" }).click();
   await page.locator(".pos-charge").click();
   let sheet = page.getByRole("dialog", { name: "Charge" });
   await sheet.getByRole("button", { name: /^Cash/ }).click();
@@ -135,9 +134,9 @@ test("every control of the till's sheets and dialogs can be reached at common sc
     const tag = size.join("x");
 
     // The add dialog: a plain product and one with variant axes.
-    await page.locator(SUGAR_TILE).click();
+    await page.locator(BATTERIES_TILE).click();
     await expectUncovered("the add dialog", size);
-    await page.getByRole("button", { name: "Add · Ksh 185" }).click();
+    await page.getByRole("button", { name: "Add · Ksh 280" }).click();
     await page.locator(SHIRT_TILE).click();
     await page.getByText("SELECT ONE OR MORE").waitFor(WAIT);
     await expectUncovered("the variant picker", size);
@@ -158,7 +157,7 @@ test("every control of the till's sheets and dialogs can be reached at common sc
       }
     }
     await closeDialog();
-    assert.ok(await tileInView(), `tiles in view back from the payment sheet at ${tag}`);
+    await tilesShow(`back from the payment sheet at ${tag}`);
 
     // The customer picker and its form.
     await page.getByRole("button", { name: "Customer: Walk-in customer" }).click();
@@ -194,7 +193,7 @@ test("every control of the till's sheets and dialogs can be reached at common sc
     await expectUncovered("the sale detail", size);
     await closeDialog();
     await page.locator('[data-mode="Sell"]').click();
-    await page.locator(SUGAR_TILE).waitFor(WAIT);
+    await page.locator(BATTERIES_TILE).waitFor(WAIT);
   }
   await leaveTill();
 });
@@ -213,8 +212,8 @@ test("the kiosk's sheets can be reached at common screen sizes", async () => {
   await typePin();
   await page.locator(".pos-kiosk-header").waitFor(WAIT);
   await page.locator(".overlay").waitFor({ state: "detached", ...WAIT });
-  await page.locator(SUGAR_TILE).click();
-  await page.getByRole("button", { name: "Add · Ksh 185" }).click();
+  await page.locator(BATTERIES_TILE).click();
+  await page.getByRole("button", { name: "Add · Ksh 280" }).click();
 
   for (const size of SIZES) {
     await page.setViewportSize({ width: size[0], height: size[1] });
@@ -227,11 +226,11 @@ test("the kiosk's sheets can be reached at common screen sizes", async () => {
       await sheet.getByRole("button", { name: new RegExp(`^${method}`) }).click();
       await page.waitForFunction((m) => document.querySelector(".pos-tender-method.chosen")?.innerText.startsWith(m), method, WAIT);
       await expectUncovered(`the kiosk's payment sheet, ${method}`, size);
+      await page.locator(".overlay").evaluate((el) => el.querySelector(".sheet").scrollTo(0, 0));
+      await page.screenshot({ path: join(shots, `kiosk-sheet-${method.toLowerCase()}-${tag}.png`) });
     }
-    await page.locator(".overlay").evaluate((el) => el.querySelector(".sheet").scrollTo(0, 0));
-    await page.screenshot({ path: join(shots, `kiosk-sheet-${tag}.png`) });
     await closeDialog();
-    await page.locator(SUGAR_TILE).click();
+    await page.locator(BATTERIES_TILE).click();
     await expectUncovered("the kiosk's add dialog", size);
     await closeDialog();
     await page.getByRole("button", { name: /Staff exit/ }).click();
@@ -248,33 +247,34 @@ test("the kiosk's sheets can be reached at common screen sizes", async () => {
 test("the tiles are in view when the till is reopened or resized", async () => {
   await page.setViewportSize({ width: 1280, height: 720 });
   await openTill();
+  const scrollToEnd = async () => {
+    await page.locator('[data-vlist="pos-tiles"]').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+    // The window follows: rows far from the first are rendered.
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll(".vlist-row")].some((row) => Number(row.dataset.index) >= 4), null, WAIT);
+  };
   // Scrolled to the end, then the till is left and opened again.
-  await page.locator('[data-vlist="pos-tiles"]').evaluate((el) => el.scrollTo(0, el.scrollHeight));
-  await page.waitForFunction(() => {
-    const grid = document.querySelector('[data-vlist="pos-tiles"]');
-    return grid && Number(grid.getAttribute("data-vlist-top")) > 500;
-  }, null, WAIT);
+  await scrollToEnd();
   await leaveTill();
   await openTill();
   assert.equal(await page.locator('[data-vlist="pos-tiles"]').evaluate((el) => el.scrollTop), 0);
-  assert.ok(await tileInView(), "the reopened till shows its first tiles");
+  await tilesShow("in the reopened till");
 
   // Scrolled down, then the window grows and shrinks: the browser moves the offset itself.
-  await page.locator('[data-vlist="pos-tiles"]').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+  await scrollToEnd();
   for (const [width, height] of [[1920, 1080], [1024, 600], [1366, 768]]) {
     await page.setViewportSize({ width, height });
-    await page.waitForFunction(() => {
-      const grid = document.querySelector('[data-vlist="pos-tiles"]');
-      return grid && Math.abs(grid.scrollTop - Number(grid.getAttribute("data-vlist-top"))) < 1;
-    }, null, WAIT);
-    assert.ok(await tileInView(), `tiles in view at ${width}×${height}`);
+    await tilesShow(`at ${width}×${height}`);
   }
   await leaveTill();
 });
 
 test("the vertical wheel scrolls the collection chips sideways", async () => {
-  await page.setViewportSize({ width: 420, height: 800 });
+  await page.setViewportSize({ width: 1366, height: 768 });
   await openTill();
+  // A phone's width: the chips overflow their row.
+  await page.setViewportSize({ width: 420, height: 800 });
+  await page.locator(".pos-narrow").waitFor(WAIT);
   const chips = page.getByRole("group", { name: "Collections" });
   const { scrollWidth, clientWidth } = await chips.evaluate((el) => ({ scrollWidth: el.scrollWidth, clientWidth: el.clientWidth }));
   assert.ok(scrollWidth > clientWidth, `the chips overflow at this width (${scrollWidth} > ${clientWidth})`);
@@ -286,16 +286,21 @@ test("the vertical wheel scrolls the collection chips sideways", async () => {
   await leaveTill();
 });
 
-// WCAG's contrast of two sRGB colours given as "rgb(r, g, b)".
-function contrast(a, b) {
-  const lum = (text) => {
-    const [r, g, bl] = text.match(/[\d.]+/g).slice(0, 3).map((v) => {
-      const c = Number(v) / 255;
+// WCAG's contrast of a colour ("rgb(…)" or "rgba(…)", blended over the background when it is
+// translucent) against an opaque background.
+function contrast(color, background) {
+  const parts = (text) => text.match(/[\d.]+/g).map(Number);
+  const [br, bg, bb] = parts(background);
+  const [r, g, b, alpha = 1] = parts(color);
+  const blend = (c, under) => c * alpha + under * (1 - alpha);
+  const lum = ([red, green, blue]) => {
+    const [lr, lg, lb] = [red, green, blue].map((v) => {
+      const c = v / 255;
       return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
     });
-    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+    return 0.2126 * lr + 0.7152 * lg + 0.0722 * lb;
   };
-  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  const [hi, lo] = [lum([blend(r, br), blend(g, bg), blend(b, bb)]), lum([br, bg, bb])].sort((x, y) => y - x);
   return (hi + 0.05) / (lo + 0.05);
 }
 
@@ -317,7 +322,7 @@ test("the keyboard's focus ring stands out on the rail and on the tiles", async 
   });
   // Keyboard focus: Tab into the page once, so that later focus() calls count as keyboard focus.
   await page.keyboard.press("Tab");
-  for (const selector of ['[data-mode="Orders"]', SUGAR_TILE, ".pos-chip"]) {
+  for (const selector of ['[data-mode="Orders"]', BATTERIES_TILE, ".pos-chip"]) {
     const ring = await ringOf(selector);
     assert.ok(ring.visible, `${selector} shows keyboard focus`);
     assert.equal(ring.style, "solid", selector);
