@@ -304,9 +304,33 @@ function contrast(color, background) {
   return (hi + 0.05) / (lo + 0.05);
 }
 
-test("the keyboard's focus ring stands out on the rail and on the tiles", async () => {
+test("the keyboard: the caret goes to the field, Enter pays cash, the focus ring stands out", async () => {
   await page.setViewportSize({ width: 1366, height: 768 });
   await openTill();
+  const focusedId = (id) => page.waitForFunction((i) => document.activeElement?.id === i, id, WAIT);
+  await page.getByRole("button", { name: "Search", exact: true }).click();
+  await focusedId("pos-search");
+  await page.getByRole("button", { name: "Close search" }).click();
+  await page.locator(BATTERIES_TILE).click();
+  await page.getByRole("button", { name: "Add · Ksh 280" }).click();
+  await page.getByRole("button", { name: "Customer: Walk-in customer" }).click();
+  await focusedId("pos-customer-search");
+  await closeDialog();
+  // The first test paid cash: the sheet opens on it, with the caret in the amount.
+  await page.locator(".pos-charge").click();
+  await focusedId("pos-cash-tendered");
+  await page.keyboard.type("200");
+  await page.keyboard.press("Enter");
+  await page.getByTestId("cash-pill").filter({ hasText: "Short Ksh 80" }).waitFor(WAIT);
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type("300");
+  await page.keyboard.press("Enter");
+  const sheet = page.getByRole("dialog", { name: "Charge" });
+  await sheet.getByRole("button", { name: "New sale" }).click();
+  await sheet.waitFor({ state: "detached", ...WAIT });
+
   const ringOf = (selector) => page.locator(selector).first().evaluate((el) => {
     el.focus({ focusVisible: true });
     const style = getComputedStyle(el);

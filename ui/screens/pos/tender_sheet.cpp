@@ -24,7 +24,10 @@ TenderSheet::TenderSheet(TenderRequest request)
     method_ = Method::Card;
   else if (last == "cash" && !kiosk())
     method_ = Method::Cash;
-  if (method_ != Method::None) choose(method_);
+  if (method_ != Method::None)
+    choose(method_);
+  else // nothing remembered: the keyboard starts on the first method
+    ui::App::current().effects().focus(".pos-tender-method");
 
   if (const auto& customer = request_.cart.customer) {
     if (customer->kra_pin && !trimmedText(*customer->kra_pin).empty()) {

@@ -126,14 +126,16 @@ TEST_F(TenderTill, CashIsRecordedOnTheDeviceWithItsChange) {
   EXPECT_EQ(h.button("Cash").attr("aria-pressed"), "true");
 }
 
-// A cashier at the keyboard: choosing cash puts the caret in the amount, Enter with too little
-// does nothing, Enter with enough records the sale; the next sheet opens on the amount.
+// A cashier at the keyboard: the sheet opens on the first method, choosing cash puts the caret in
+// the amount, Enter with too little does nothing, Enter with enough records the sale; the next
+// sheet opens on the amount.
 TEST_F(TenderTill, CashIsTakenFromTheKeyboard) {
   start();
   auto focused = [&] {
     auto focus = h.view().effectsOfKind("focus");
     return focus.empty() ? std::string() : focus.back().value("selector", "");
   };
+  EXPECT_EQ(focused(), ".pos-tender-method") << "no tender remembered: the first method";
   h.button("Cash").click();
   EXPECT_EQ(focused(), "#pos-cash-tendered");
   auto field = h.byLabel("Cash received");
