@@ -430,6 +430,56 @@ describe("page events and effects", () => {
   });
 });
 
+describe("sounds", () => {
+  test("a tone is a sine of the asked pitch, gain and length, on an audio context it closes", async (t) => {
+    const { page } = await open(t, "form");
+    // The page's own audio, watched: what each new context is asked to play, and its closing.
+    await page.evaluate(() => {
+      const Real = window.AudioContext;
+      window.__tones = [];
+      window.AudioContext = class extends Real {
+        constructor() {
+          super();
+          const tone = { closed: false };
+          window.__tones.push(tone);
+          this.tone = tone;
+          const oscillator = this.createOscillator.bind(this);
+          this.createOscillator = () => {
+            const o = oscillator();
+            const stop = o.stop.bind(o);
+            o.stop = (when) => {
+              Object.assign(tone, { type: o.type, frequency: o.frequency.value, seconds: when - this.currentTime });
+              stop(when);
+            };
+            return o;
+          };
+          const gain = this.createGain.bind(this);
+          this.createGain = () => {
+            const g = gain();
+            tone.gainNode = g;
+            return g;
+          };
+        }
+        close() {
+          this.tone.gain = this.tone.gainNode.gain.value;
+          this.tone.closed = true;
+          return super.close();
+        }
+      };
+    });
+    for (const [id, frequency] of [[1, 880], [2, 220]]) {
+      await page.evaluate(([i, f]) => window.fake.effect({ id: i, kind: "tone", frequency: f, gain: 0.05, durationMs: 90 }),
+        [id, frequency]);
+      await page.waitForFunction((n) => window.__tones.length === n && window.__tones[n - 1].closed, id, WAIT);
+      const { type, frequency: played, seconds, gain } = await page.evaluate((n) => window.__tones[n - 1], id);
+      assert.equal(type, "sine");
+      assert.equal(played, frequency);
+      assert.ok(Math.abs(gain - 0.05) < 1e-6, `gain ${gain}`);
+      assert.ok(Math.abs(seconds - 0.09) < 0.005, `${seconds} s`);
+    }
+  });
+});
+
 describe("leaving the page", () => {
   // Reloads as a person would (the page asks only once it has been interacted with) and
   // answers a question with `answer`: the questions raised, and whether the document is the

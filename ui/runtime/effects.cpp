@@ -92,6 +92,12 @@ void Effects::playSound(std::string name, double volume) {
   app_.sendEffect(effectOf("sound", {{"name", std::move(name)}, {"volume", volume}}), {});
 }
 
+void Effects::playTone(double frequencyHz, double gain, int durationMs) {
+  app_.sendEffect(
+      effectOf("tone", {{"frequency", frequencyHz}, {"gain", gain}, {"durationMs", durationMs}}),
+      {});
+}
+
 Task<bool> Effects::copyText(std::string text) {
   return askOk(request(effectOf("copy", {{"text", std::move(text)}})));
 }

@@ -27,6 +27,8 @@ public:
   // formatting) and "link" (`value`: the address). The editor's new markup comes back as its
   // input event, like typing.
   void edit(std::string selector, std::string command, std::string value = "");
+  // A sine tone made by the page's audio (nothing where it has none).
+  void playTone(double frequencyHz, double gain, int durationMs);
 
   Task<bool> copyText(std::string text);
   // Opens http, https, mailto, tel and WhatsApp links outside the app; anything else is refused.

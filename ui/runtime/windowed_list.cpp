@@ -14,6 +14,9 @@ std::pair<std::size_t, std::size_t> windowedRange(const WindowedListOptions& o, 
                                                   double height) {
   if (o.count == 0 || o.rowHeight <= 0) return {0, 0};
   if (height <= 0) height = o.initialHeight;
+  // An offset past the end (kept from a longer list, or from before a resize) is where the
+  // browser clamps it: the last screenful.
+  top = std::min(top, static_cast<double>(o.count) * o.rowHeight - height);
   auto firstVisible = static_cast<long>(std::floor(std::max(0.0, top) / o.rowHeight));
   auto lastVisible = static_cast<long>(std::ceil((std::max(0.0, top) + height) / o.rowHeight));
   long first = std::max(0L, firstVisible - o.overscan);
@@ -36,6 +39,8 @@ Node windowedList(const WindowedListOptions& o, const std::function<Node(std::si
   std::string key = o.key;
   Node list =
       div(cls(o.className.empty() ? "vlist" : "vlist " + o.className), attr("data-vlist", key),
+          // The offset these rows are for: the page reports the real one when it differs.
+          attr("data-vlist-top", std::to_string(std::lround(position.top))),
           onScroll([key](const Event& e) {
             auto& p = use<WindowedListPositions>().byKey[key];
             p.top = e.top;

@@ -124,6 +124,7 @@
     send({ t: "ack", seq: message.seq });
     keys.refresh();
     for (const el of app.querySelectorAll("[data-on-nearend]")) checkNearEnd(el);
+    for (const el of app.querySelectorAll("[data-vlist-top][data-on-scroll]")) checkWindow(el);
   }
 
   // Markup is parsed in a document without a browsing context, so nothing in it loads or runs
@@ -536,6 +537,19 @@
     nearEnd.set(el, state);
   }
 
+  // A windowed list's rows are for the offset the interface last heard of. Where the list
+  // really is can differ without a scroll event: a new list element starts at its top, a
+  // resize clamps the offset, a rebuilt list gets its offset back. Then the page reports it,
+  // or the rows would stand outside the view.
+  function checkWindow(el) {
+    const assumed = Number(el.getAttribute("data-vlist-top"));
+    if (!Number.isFinite(assumed) || Math.abs(el.scrollTop - assumed) < 1) return;
+    if (scrollPending.has(el)) return;  // a scroll event is on its way
+    sendEvent("scroll", el.getAttribute("data-on-scroll"), {
+      top: el.scrollTop, height: el.clientHeight, scrollHeight: el.scrollHeight,
+    });
+  }
+
   const scrollPending = new Set();
   document.addEventListener("scroll", (e) => {
     const el = e.target === document ? document.scrollingElement : e.target;
@@ -559,6 +573,18 @@
     }
     scrollPending.add(el);
   }, { capture: true, passive: true });
+
+  // A row that scrolls sideways (data-wheel-x) takes the vertical mouse wheel as sideways
+  // scrolling while it overflows; a wheel that moves sideways by itself is left alone.
+  document.addEventListener("wheel", (e) => {
+    if (e.ctrlKey || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+    const row = e.target instanceof Element && e.target.closest("[data-wheel-x]");
+    if (!row || !app.contains(row) || row.scrollWidth <= row.clientWidth) return;
+    const step = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? row.clientWidth : 1;
+    const before = row.scrollLeft;
+    row.scrollLeft += e.deltaY * step;
+    if (row.scrollLeft !== before) e.preventDefault();
+  }, { passive: false });
 
   let resizePending = false;
   window.addEventListener("resize", () => {

@@ -41,6 +41,7 @@ std::optional<std::string> nonEmpty(const std::string& text) {
 
 CustomerPicker::CustomerPicker(std::optional<SaleCustomer> selected)
     : selected_(std::move(selected)) {
+  ui::App::current().effects().focus("#pos-customer-search");
 }
 
 void CustomerPicker::choose(std::optional<SaleCustomer> customer) {
@@ -76,9 +77,9 @@ Node CustomerPicker::renderList() {
              div(cls("row between align-center"), h2(cls("dialog-title"), "Customer"),
                  button(cls("btn btn-ghost btn-icon"), ariaLabel("Close"), iconNode("close"),
                         onClick([this] { close(); }))),
-             input(cls("input"), type("search"), placeholder("Search name, phone or email"),
-                   ariaLabel("Search customers"), value(search_),
-                   onInput([this](const Event& e) { search_ = e.value; })),
+             input(id("pos-customer-search"), cls("input"), type("search"),
+                   placeholder("Search name, phone or email"), ariaLabel("Search customers"),
+                   value(search_), onInput([this](const Event& e) { search_ = e.value; })),
              when(selected_.has_value(),
                   div(cls("row between align-center pos-on-sale"),
                       span(cls("truncate"), title(selected_ ? selected_->name : std::string()),
@@ -91,6 +92,7 @@ Node CustomerPicker::renderList() {
                           draft_ = draftFromSearch(search_);
                           error_.clear();
                           creating_ = true;
+                          ui::App::current().effects().focus("#pos-new-first");
                         })),
                  when(!typed.empty(),
                       button(cls("btn btn-ghost"), "Use \"" + typed + "\" for this sale only",

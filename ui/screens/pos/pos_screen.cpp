@@ -10,7 +10,6 @@
 #include "ui/runtime/app.h"
 #include "ui/scanning/camera_scanner_modal.h"
 #include "ui/scanning/find_by_code.h"
-#include "ui/scanning/scan_sounds.h"
 #include "ui/screens/pos/branch_picker.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
@@ -42,6 +41,15 @@ void closeAllDialogs() {
     top->dismiss();
     dialogs.remove(top);
   }
+}
+
+// Built outside the coroutine that asks it: g++ 12 mishandles temporaries in a co_await's
+// operand.
+ui::ConfirmOptions leaveQuestion(int count) {
+  std::string what =
+      count == 1 ? std::string("The item") : "The " + std::to_string(count) + " items";
+  return ui::ConfirmOptions("Leave the till?", what + " in the cart will be dropped.", "Leave",
+                            "Stay", true);
 }
 
 } // namespace
@@ -132,7 +140,6 @@ void PosScreen::scanned(const std::string& raw) {
   auto match = catalogue_.find(code);
   if (!match) {
     toast_.show(false, "Unknown code", code);
-    scanning::playScanError();
     return;
   }
   const json& product = match->product;
@@ -144,7 +151,6 @@ void PosScreen::scanned(const std::string& raw) {
     } else if (active.size() > 1) {
       mode_ = Mode::Sell;
       toast_.show(true, "Choose variant", fieldText(product, "title"));
-      scanning::playScanSuccess();
       spawn(pickProduct(fieldText(product, "_id")));
       return;
     }
@@ -156,7 +162,6 @@ void PosScreen::scanned(const std::string& raw) {
   cartChanged();
   mode_ = Mode::Sell;
   toast_.show(true, line.title, detail);
-  scanning::playScanSuccess();
 }
 
 ui::Task<void> PosScreen::pickProduct(std::string productId) {
@@ -272,6 +277,13 @@ ui::Task<void> PosScreen::pickBranch() {
 }
 
 ui::Task<void> PosScreen::leave() {
+  if (exiting_) co_return;
+  // Nothing of the cart outlives the till: leaving with lines in it asks first.
+  if (!cart_.empty()) {
+    ui::ConfirmOptions question = leaveQuestion(cart_.totals().count);
+    const bool leaveAnyway = co_await app().dialogs().confirm(std::move(question));
+    if (!leaveAnyway) co_return;
+  }
   exiting_ = true;
   co_await ui::delay(kExitAnimationMs);
   auto& router = app().router();

@@ -11,10 +11,22 @@ namespace {
 
 using namespace testing;
 
-std::string lastSound(::vx::testing::ScreenHarness& h) {
-  auto sounds = h.view().effectsOfKind("sound");
-  return sounds.empty() ? std::string() : sounds.back().value("name", "");
+// The till's scan tone: a sine made in the page, high for a hit and low for a miss; the sound
+// files are other screens'.
+json lastTone(::vx::testing::ScreenHarness& h) {
+  EXPECT_TRUE(h.view().effectsOfKind("sound").empty()) << "no sound file at the till";
+  auto tones = h.view().effectsOfKind("tone");
+  if (tones.empty()) return json();
+  json t = tones.back();
+  return {{"frequency", t["frequency"]}, {"gain", t["gain"]}, {"durationMs", t["durationMs"]}};
 }
+// Where the till last put the keyboard's caret.
+std::string lastFocus(::vx::testing::ScreenHarness& h) {
+  auto focus = h.view().effectsOfKind("focus");
+  return focus.empty() ? std::string() : focus.back().value("selector", "");
+}
+const json kHitTone = {{"frequency", 880}, {"gain", 0.05}, {"durationMs", 90}};
+const json kMissTone = {{"frequency", 220}, {"gain", 0.05}, {"durationMs", 90}};
 
 TEST_F(PosFixture, AddsByTileBySearchAndByAWedgeScan) {
   signIn();
@@ -46,6 +58,7 @@ TEST_F(PosFixture, AddsByTileBySearchAndByAWedgeScan) {
   EXPECT_TRUE(tile(1).exists());
 
   h.button("Search").click();
+  EXPECT_EQ(lastFocus(h), "#pos-search");
   h.byPlaceholder("Search name, SKU or barcode").fill("maize");
   EXPECT_TRUE(tile(2).exists());
   EXPECT_FALSE(tile(1).exists());
@@ -57,11 +70,11 @@ TEST_F(PosFixture, AddsByTileBySearchAndByAWedgeScan) {
   h.button("Close search").click();
   EXPECT_TRUE(tile(1).exists());
 
-  // A hardware scanner: one more unit on the line, the toast and the success sound.
+  // A hardware scanner: one more unit on the line, the toast and the high tone.
   h.scan(productBarcode(1));
   EXPECT_TRUE(has(cartLines()[0], "3 × Ksh 185"));
   EXPECT_EQ(h.byTestId("scan-toast").text(), "White Sugar 1kg Ksh 185");
-  EXPECT_EQ(lastSound(h), "scan-success.wav");
+  EXPECT_EQ(lastTone(h), kHitTone);
   h.scan(variantBarcode(34, 2));
   ASSERT_EQ(cartLines().size(), 3u);
   EXPECT_TRUE(has(cartLines()[2], "Cotton T-Shirt M / Black 1 × Ksh 850"));
@@ -70,7 +83,7 @@ TEST_F(PosFixture, AddsByTileBySearchAndByAWedgeScan) {
   EXPECT_TRUE(has(cartLines()[3], "Drinking Water 1L"));
   h.scan(" 4006381333931 ");
   EXPECT_EQ(h.byTestId("scan-toast").text(), "Unknown code 4006381333931");
-  EXPECT_EQ(lastSound(h), "scan-error.wav");
+  EXPECT_EQ(lastTone(h), kMissTone);
   EXPECT_EQ(cartLines().size(), 4u) << "a miss changes nothing";
   h.advance(1799);
   EXPECT_TRUE(h.byTestId("scan-toast").exists());
@@ -90,6 +103,7 @@ TEST_F(PosFixture, AddsByTileBySearchAndByAWedgeScan) {
   h.idle();
   h.scan("5000000000017");
   EXPECT_EQ(h.byTestId("scan-toast").text(), "Choose variant Kanga Wrap");
+  EXPECT_EQ(lastTone(h), kHitTone);
   EXPECT_TRUE(h.sees("SELECT ONE OR MORE"));
   h.button("Close").click();
   EXPECT_EQ(cartLines().size(), 4u);
@@ -218,9 +232,12 @@ TEST_F(PosFixture, ANewCustomerIsQueuedWhenTheBackendCannotBeReached) {
   h.scan(productBarcode(1));
   h.button("Customer: Walk-in customer").click();
   EXPECT_FALSE(h.sees("On this sale"));
+  EXPECT_EQ(lastFocus(h), "#pos-customer-search");
+  EXPECT_EQ(h.byPlaceholder("Search name, phone or email").attr("id"), "pos-customer-search");
   h.byPlaceholder("Search name, phone or email").fill("Achieng Otieno");
   EXPECT_TRUE(h.button("Use \"Achieng Otieno\" for this sale only").exists());
   h.button("New customer").click();
+  EXPECT_EQ(lastFocus(h), "#pos-new-first");
   EXPECT_EQ(h.byLabel("First name *").value(), "Achieng");
   EXPECT_EQ(h.byLabel("Last name").value(), "Otieno");
   h.button("Save & attach to sale").click();
@@ -398,10 +415,53 @@ TEST_F(PosFixture, TheNarrowTillHasABottomBarAndAFullWindowCart) {
   h.button("View cart").click();
   h.button("Close cart").click();
   EXPECT_FALSE(h.byTestId("cart").exists());
-  EXPECT_TRUE(h.button("Exit").exists());
+  // Leaving with lines in the cart asks first; staying keeps the cart.
   h.button("Exit").click();
+  EXPECT_TRUE(h.sees("Leave the till?"));
+  EXPECT_TRUE(h.sees("The item in the cart will be dropped."));
+  h.button("Stay").click();
+  h.advance(PosScreen::kExitAnimationMs);
+  EXPECT_EQ(h.currentPath(), "/pos");
+  EXPECT_TRUE(h.sees("1 item · Ksh 185"));
+  h.button("Exit").click();
+  h.button("Leave").click();
   h.advance(PosScreen::kExitAnimationMs);
   EXPECT_NE(h.currentPath(), "/pos");
+}
+
+TEST_F(PosFixture, AnEmptyTillIsLeftWithoutAsking) {
+  signIn();
+  openTill();
+  h.button("Exit").click();
+  EXPECT_FALSE(h.sees("Leave the till?"));
+  h.advance(PosScreen::kExitAnimationMs);
+  EXPECT_NE(h.currentPath(), "/pos");
+}
+
+// The tiles are a windowed list: a till opened again is a new list at its top, whatever the
+// last one was scrolled to, and an offset past the end is where the browser clamps it.
+TEST_F(PosFixture, AReopenedTillShowsItsFirstTiles) {
+  signIn();
+  openTill(1280, 600);
+  auto grid = [&] { return h.bySelector("", "data-vlist", "pos-tiles"); };
+  auto firstRow = [&] {
+    return h.bySelector("div", "class", "vlist-row").nth(0).attr("data-index");
+  };
+  ASSERT_EQ(firstRow(), "0");
+  h.sendEvent(grid().node(), "scroll", {{"top", 1100}, {"height", 480}});
+  EXPECT_EQ(firstRow(), "2") << "scrolled down, the window follows";
+  EXPECT_EQ(grid().attr("data-vlist-top"), "1100");
+  h.button("Exit").click();
+  h.advance(PosScreen::kExitAnimationMs);
+  ASSERT_NE(h.currentPath(), "/pos");
+
+  openTill(1280, 600);
+  EXPECT_EQ(firstRow(), "0") << "the reopened till starts at its first row";
+  EXPECT_EQ(grid().attr("data-vlist-top"), "0");
+
+  // Far past the end (the page then reports where it clamped): the last rows, never none.
+  h.sendEvent(grid().node(), "scroll", {{"top", 1e6}, {"height", 480}});
+  EXPECT_GT(h.bySelector("button", "class", "pos-tile column").count(), 0u);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "ui/screens/pos/product_grid.h"
 
 #include "ui/core/sync/sync_components.h"
+#include "ui/runtime/app.h"
+#include "ui/runtime/context.h"
 #include "ui/runtime/windowed_list.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
@@ -11,6 +13,12 @@ namespace vx::pos {
 
 using namespace html;
 using nlohmann::json;
+
+ProductGrid::ProductGrid() {
+  auto& positions = ui::use<ui::WindowedListPositions>().byKey;
+  positions.erase(kListKey);
+  positions.erase(kKioskListKey);
+}
 
 void ProductGrid::setSeller(const std::string& sellerId) {
   if (sellerId == sellerId_ && !collections_.empty()) return;
@@ -59,7 +67,8 @@ Node ProductGrid::renderToolbar(const ProductGridProps& props) {
                           search_.clear();
                         })));
   } else {
-    Node chips = div(cls("pos-chips row gap-xs grow"), role("group"), ariaLabel("Collections"));
+    Node chips = div(cls("pos-chips row gap-xs grow"), role("group"), ariaLabel("Collections"),
+                     attr("data-wheel-x", ""));
     chips.append(button(cls(!collection_ ? "pos-chip chosen" : "pos-chip"),
                         attr("aria-pressed", !collection_ ? "true" : "false"), "All",
                         onClick([this] { collection_.reset(); })));
@@ -71,7 +80,10 @@ Node ProductGrid::renderToolbar(const ProductGridProps& props) {
     }
     tools.append(std::move(chips));
     tools.append(button(cls("btn btn-secondary btn-icon"), ariaLabel("Search"), iconNode("search"),
-                        onClick([this] { searching_ = true; })));
+                        onClick([this] {
+                          searching_ = true;
+                          ui::App::current().effects().focus("#pos-search");
+                        })));
   }
   if (props.onCamera && !props.kiosk) {
     tools.append(button(cls("btn btn-secondary btn-icon"), ariaLabel("Scan with camera"),
@@ -120,7 +132,7 @@ Node ProductGrid::render(SellableCatalogue& catalogue, const ProductGridProps& p
   } else {
     const int columns = columnsFor(props.width, shown.size(), props.kiosk);
     ui::WindowedListOptions o;
-    o.key = props.kiosk ? "pos-tiles-kiosk" : "pos-tiles";
+    o.key = props.kiosk ? kKioskListKey : kListKey;
     o.count = (shown.size() + columns - 1) / columns;
     o.rowHeight = props.kiosk ? kKioskRowHeight : kRowHeight;
     o.initialHeight = props.height;

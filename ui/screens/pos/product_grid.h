@@ -30,6 +30,12 @@ public:
   static constexpr int kKioskTileWidth = 230;
   static constexpr int kRowHeight = 236;
   static constexpr int kKioskRowHeight = 286;
+  static constexpr const char* kListKey = "pos-tiles";
+  static constexpr const char* kKioskListKey = "pos-tiles-kiosk";
+
+  // A new grid is a new list in the page, at its top: an offset kept from an earlier till
+  // would place the rows below the view.
+  ProductGrid();
 
   // The business changed (or the screen opened): chips, chosen collection and search start over
   // and the collections load again.

@@ -1,5 +1,7 @@
 #include "ui/screens/pos/scan_toast.h"
 
+#include "ui/runtime/app.h"
+
 namespace vx::pos {
 
 using namespace html;
@@ -8,6 +10,7 @@ void ScanToast::show(bool hit, std::string title, std::string detail) {
   timer_.cancel();
   shown_ = Shown{hit, std::move(title), std::move(detail)};
   timer_.spawn(expire(++generation_));
+  ui::App::current().effects().playTone(hit ? kHitToneHz : kMissToneHz, kToneGain, kToneMs);
 }
 
 ui::Task<void> ScanToast::expire(std::uint64_t generation) {

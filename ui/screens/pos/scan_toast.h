@@ -8,11 +8,16 @@
 
 namespace vx::pos {
 
-// The toast a scan leaves on the till: dark with a check for a hit, red with an alert for a miss,
-// for 1.8 s; a new scan replaces it and starts the time again.
+// The feedback of a scan at the till: a toast, dark with a check for a hit, red with an alert for
+// a miss, for 1.8 s (a new scan replaces it and starts the time again), and a short tone, high for
+// a hit and low for a miss.
 class ScanToast {
 public:
   static constexpr ui::Millis kShowMs = 1800;
+  static constexpr double kHitToneHz = 880;
+  static constexpr double kMissToneHz = 220;
+  static constexpr double kToneGain = 0.05;
+  static constexpr int kToneMs = 90;
 
   void show(bool hit, std::string title, std::string detail);
   void hide() { shown_.reset(); }

@@ -77,7 +77,8 @@ void CashEntry::typeText(std::string_view typed) {
   text_ = std::move(next);
 }
 
-Node renderCashTender(CashEntry& entry, double due, std::function<void()> changed) {
+Node renderCashTender(CashEntry& entry, double due, std::function<void()> changed,
+                      std::function<void()> entered) {
   CashEntry* e = &entry;
   auto after = [changed](auto fn) {
     return [fn, changed] {
@@ -117,6 +118,9 @@ Node renderCashTender(CashEntry& entry, double due, std::function<void()> change
                     value(entry.text()), forceValue(), onInput([e, changed](const Event& ev) {
                       e->typeText(ev.value);
                       if (changed) changed();
+                    }),
+                    onKeyDown([entered](const Event& ev) {
+                      if (ev.key == "Enter" && entered) entered();
                     })),
               std::move(pill))),
       std::move(chips), std::move(keypad));

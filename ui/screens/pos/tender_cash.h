@@ -44,8 +44,12 @@ private:
 // The amount as plain decimal text without grouping: 1110.6, 1250, 0.05.
 std::string plainAmount(double amount);
 
+inline constexpr const char* kCashFieldSelector = "#pos-cash-tendered";
+
 // The cash entry: the field (the due amount as its hint), the Short / Change pill, the quick
-// chips and the keypad. `changed` runs after every key.
-html::Node renderCashTender(CashEntry& entry, double due, std::function<void()> changed);
+// chips and the keypad. `changed` runs after every key; `entered` when Enter is pressed in the
+// field.
+html::Node renderCashTender(CashEntry& entry, double due, std::function<void()> changed,
+                            std::function<void()> entered = nullptr);
 
 } // namespace vx::pos

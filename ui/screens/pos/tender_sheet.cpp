@@ -24,7 +24,10 @@ TenderSheet::TenderSheet(TenderRequest request)
     method_ = Method::Card;
   else if (last == "cash" && !kiosk())
     method_ = Method::Cash;
-  if (method_ == Method::Mpesa) choose(Method::Mpesa);
+  if (method_ != Method::None)
+    choose(method_);
+  else // nothing remembered: the keyboard starts on the first method
+    ui::App::current().effects().focus(".pos-tender-method");
 
   if (const auto& customer = request_.cart.customer) {
     if (customer->kra_pin && !trimmedText(*customer->kra_pin).empty()) {
@@ -95,6 +98,11 @@ void TenderSheet::choose(Method method) {
     }
     phone_ = phone;
   }
+  // The amount (or the phone to prompt) takes the keyboard, so a cashier can type and press Enter.
+  if (method == Method::Cash)
+    ui::App::current().effects().focus(kCashFieldSelector);
+  else if (method == Method::Mpesa && !kiosk() && online())
+    ui::App::current().effects().focus("#pos-tender-phone");
 }
 
 void TenderSheet::setPending(std::optional<PendingCharge> pending) {
@@ -343,7 +351,10 @@ Node TenderSheet::renderConfirm() {
 Node TenderSheet::renderChoosing() {
   Node section = nothing();
   if (method_ == Method::Cash)
-    section = renderCashTender(cash_, due(), nullptr);
+    section = renderCashTender(cash_, due(), nullptr, [this] {
+      // Enter with too little cash does nothing: the pill already says what is short.
+      if (confirmEnabled()) spawn(record());
+    });
   else if (method_ == Method::Mpesa)
     section = renderMpesa();
   else if (method_ == Method::Card)

@@ -126,6 +126,37 @@ TEST_F(TenderTill, CashIsRecordedOnTheDeviceWithItsChange) {
   EXPECT_EQ(h.button("Cash").attr("aria-pressed"), "true");
 }
 
+// A cashier at the keyboard: the sheet opens on the first method, choosing cash puts the caret in
+// the amount, Enter with too little does nothing, Enter with enough records the sale; the next
+// sheet opens on the amount.
+TEST_F(TenderTill, CashIsTakenFromTheKeyboard) {
+  start();
+  auto focused = [&] {
+    auto focus = h.view().effectsOfKind("focus");
+    return focus.empty() ? std::string() : focus.back().value("selector", "");
+  };
+  EXPECT_EQ(focused(), ".pos-tender-method") << "no tender remembered: the first method";
+  h.button("Cash").click();
+  EXPECT_EQ(focused(), "#pos-cash-tendered");
+  auto field = h.byLabel("Cash received");
+  field.fill("1000");
+  field.press("Enter");
+  EXPECT_EQ(h.byTestId("cash-pill").text(), "Short Ksh 234");
+  EXPECT_FALSE(h.button("New sale").exists()) << "short: Enter records nothing";
+  EXPECT_TRUE(queuedOrders().empty());
+  field.fill("1300");
+  field.press("Enter");
+  h.settle();
+  EXPECT_TRUE(has(sheetText(), "CHANGE Ksh 66")) << sheetText();
+  h.button("New sale").click();
+
+  h.scan(productBarcode(1));
+  const auto before = h.view().effectsOfKind("focus").size();
+  charge("CHARGE Ksh 185");
+  EXPECT_GT(h.view().effectsOfKind("focus").size(), before);
+  EXPECT_EQ(focused(), "#pos-cash-tendered") << "opened on the remembered cash";
+}
+
 TEST_F(TenderTill, AnMpesaPromptPaidOnTheThirdPoll) {
   sandbox.sandbox.setMpesaOutcome(PaymentOutcome::paidAfterPolls(3));
   start();

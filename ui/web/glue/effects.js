@@ -16,6 +16,7 @@ const vxEffects = (() => {
   };
   const OPENABLE = ["http:", "https:", "mailto:", "tel:"];
   const sounds = new Map();
+  const TONE_CLOSE_MS = 220;
 
   const effects = {
     focus(e) {
@@ -44,6 +45,32 @@ const vxEffects = (() => {
       audio.volume = Math.min(1, Math.max(0, Number(e.volume ?? 1)));
       audio.currentTime = 0;
       audio.play().catch(() => {});
+      return { ok: true };
+    },
+    // A short sine tone on an audio context of its own, closed once the tone is over; where the
+    // page has no audio, nothing sounds.
+    tone(e) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return { ok: false, value: "no audio" };
+      const frequency = Number(e.frequency);
+      const duration = Math.min(2000, Math.max(0, Number(e.durationMs) || 0)) / 1000;
+      if (!(frequency > 0) || duration === 0) return { ok: false, value: "bad tone" };
+      let context;
+      try {
+        context = new Context();
+        const oscillator = context.createOscillator();
+        const gain = context.createGain();
+        oscillator.type = "sine";
+        oscillator.frequency.value = frequency;
+        gain.gain.value = Math.min(1, Math.max(0, Number(e.gain ?? 0.05)));
+        oscillator.connect(gain).connect(context.destination);
+        oscillator.start();
+        oscillator.stop(context.currentTime + duration);
+      } catch {
+        if (context) context.close().catch(() => {});
+        return { ok: false, value: "no audio" };
+      }
+      setTimeout(() => context.close().catch(() => {}), TONE_CLOSE_MS);
       return { ok: true };
     },
     copy(e) {
