@@ -11,7 +11,7 @@ import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath, requestSignInCode, startDemo as startDemoApp } from "./serve_app.mjs";
+import { chromiumArgs, chromiumPath, enter, requestSignInCode, startDemo as startDemoApp } from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
 const shots = process.env.VENDRIX_SCREENSHOT_DIR || mkdtempSync(join(tmpdir(), "vendrix-products-shots-"));
@@ -100,6 +100,7 @@ test("the products list, a dragged column and the editor", async () => {
 
   // A narrow window shows cards instead of the table.
   const narrow = await browser.newContext({ viewport: { width: 700, height: 900 } });
+  await enter(narrow, app.url);
   try {
     const page = await narrow.newPage();
     const url = new URL(app.url);

@@ -24,6 +24,7 @@ after(async () => {
 
 async function open(path, { clock = false } = {}) {
   const context = await browser.newContext();
+  await app.enter(context);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
