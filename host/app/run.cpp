@@ -40,6 +40,15 @@ int invokeOnce(const CommandLine& line) {
   return 0;
 }
 
+// The thread that waits for SIGINT and SIGTERM. Threads that libraries start before main (the
+// JavaScript engine's heap scavenger) do not block them, so a signal may land on one of those:
+// a handler there hands it on to the waiting thread instead of ending the process.
+pthread_t signalWaiter;
+
+void forwardToWaiter(int signal) {
+  pthread_kill(signalWaiter, signal);
+}
+
 // SIGINT and SIGTERM stop the interface loop in order (through `interface` once it is set, so
 // that a sign-in token on its way to the secret store lands first); a thread waits for them so
 // that no signal handler has to touch the loop.
@@ -64,8 +73,17 @@ public:
           loop.quit(0);
       });
     });
+    signalWaiter = waiter_.native_handle();
+    struct sigaction forward {};
+    forward.sa_handler = forwardToWaiter;
+    sigemptyset(&forward.sa_mask);
+    forward.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &forward, nullptr);
+    sigaction(SIGTERM, &forward, nullptr);
   }
   ~StopOnSignal() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     pthread_kill(waiter_.native_handle(), SIGUSR1);
     waiter_.join();
   }
