@@ -195,10 +195,9 @@ HttpView::~HttpView() {
 }
 
 bool HttpView::start() {
-  int listening = -1;
-  server_->set_socket_options([&listening](int sock) {
+  server_->set_socket_options([this](int sock) {
     httplib::default_socket_options(sock);
-    listening = sock;
+    listening_ = sock;
   });
   if (options_.port > 0) {
     if (!server_->bind_to_port("127.0.0.1", options_.port)) return false;
@@ -210,7 +209,7 @@ bool HttpView::start() {
   // The library listens with a backlog of 5: a browser that opens more connections at once
   // would see the others dropped and tried again a second later. Listening again sets the
   // backlog anew.
-  if (listening >= 0) ::listen(listening, SOMAXCONN);
+  if (listening_ >= 0) ::listen(listening_, SOMAXCONN);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // A stop() that came before the server loop started would be lost and the join would hang.
   for (int i = 0; i < 5000 && !server_->is_running(); ++i) {

@@ -62,6 +62,7 @@ private:
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  int listening_ = -1; // the listening socket, once bound
   std::string token_;
   std::mutex sessionMutex_;
   bool tokenSpent_ = false;
