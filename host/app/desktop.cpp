@@ -4,10 +4,12 @@
 #include "host/app/interface_thread.h"
 #include "host/app/profile_start.h"
 #include "host/platform/app_identity.h"
+#include "host/platform/asset_response.h"
 #include "host/platform/desktop_host.h"
 #include "host/platform/gtk/gtk_shell.h"
 #include "host/platform/large_stack.h"
 #include "host/platform/page_policy.h"
+#include "ui/core/api/api_settings.h"
 #include "ui/core/shell/unsaved_changes.h"
 #include "ui/printing/documents/print_html.h"
 #include "ui/printing/documents/render.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -166,7 +169,14 @@ platform::ShellConfig desktopConfiguration() {
   config.applicationName = identity.name;
   config.window.label = platform::kMainWindow;
   config.window.title = "";
-  config.assets = platform::assetResponse;
+  // The demo shop's address is set when the profile is taken, after this configuration is built
+  // and before the window's first request: the policy is made at that request (on the main
+  // thread, as every scheme request).
+  auto policy = std::make_shared<std::optional<web::ContentPolicy>>();
+  config.assets = [policy](std::string_view method, std::string_view path) {
+    if (!*policy) policy->emplace(api::ApiSettings::fromEnvironment().backendUrl);
+    return platform::assetResponse(method, path, **policy);
+  };
 #ifdef VENDRIX_ALLOW_DEV_SERVER
   if (envIs("VENDRIX_DEV_SERVER", "1")) {
     config.window.url = std::string(kDevServerOrigin) + "/";

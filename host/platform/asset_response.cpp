@@ -41,7 +41,8 @@ bool percentDecodePath(std::string_view path, std::string& out) {
   return true;
 }
 
-AssetResponse assetResponse(std::string_view method, std::string_view path) {
+AssetResponse assetResponse(std::string_view method, std::string_view path,
+                            const web::ContentPolicy& policy) {
   AssetResponse r;
   std::string decoded;
   if (method != "GET" && method != "HEAD") {
@@ -50,11 +51,15 @@ AssetResponse assetResponse(std::string_view method, std::string_view path) {
     r = plain(400, "bad path");
   } else if (const web::Asset* asset = web::findAsset(decoded.empty() ? "/" : decoded)) {
     r.mimeType = std::string(asset->mimeType);
-    if (method == "GET") r.body = web::decompress(*asset);
+    if (method == "GET") {
+      r.body = web::decompress(*asset);
+      if (asset->path == "/index.html") r.body = policy.document(r.body);
+    }
   } else {
     r = plain(404, "not found");
   }
-  r.headers.emplace_back("Content-Security-Policy", std::string(web::contentSecurityPolicy()));
+  r.headers.emplace_back("Content-Security-Policy", policy.header());
+  r.headers.emplace_back("X-Frame-Options", "DENY");
   r.headers.emplace_back("X-Content-Type-Options", "nosniff");
   r.headers.emplace_back("Cache-Control", "no-cache");
   return r;

@@ -1,17 +1,24 @@
 #include "host/serve/http_view.h"
 
+#include "host/serve/refusal_page.h"
 #include "ui/runtime/log.h"
 #include "ui/web/assets.h"
 
+#include <algorithm>
+#include <charconv>
 #include <httplib.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <sys/random.h>
+#include <sys/socket.h>
 
 namespace vx::host {
 
 namespace {
 constexpr const char* kCookieName = "vx_session";
+constexpr const char* kSendPath = "/__view/send";
+constexpr const char* kStreamPath = "/__view/stream";
 constexpr std::size_t kMaxMessageBytes = 2 * 1024 * 1024;
 
 std::string cookieFrom(const httplib::Request& req) {
@@ -30,9 +37,105 @@ std::string cookieFrom(const httplib::Request& req) {
   return "";
 }
 
-void forbid(httplib::Response& res) {
-  res.status = 403;
-  res.set_content("Forbidden", "text/plain");
+httplib::Server::HandlerResponse refuse(httplib::Response& res, int status, std::string text) {
+  res.status = status;
+  res.set_content(std::move(text), "text/plain; charset=utf-8");
+  return httplib::Server::HandlerResponse::Handled;
+}
+
+// Files that browsers fetch without credentials (the manifest) or that hold nothing (the
+// icon): served to anyone who names this server in the Host header.
+bool isPublicAsset(const std::string& path) {
+  return path == "/manifest.json" || path == "/favicon.ico";
+}
+
+// The Content-Length, or 0 when there is none; a value that is not a number counts as too long.
+std::uint64_t declaredLength(const httplib::Request& req) {
+  if (!req.has_header("Content-Length")) return 0;
+  const std::string value = req.get_header_value("Content-Length");
+  std::uint64_t length = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  if (error != std::errc() || end != value.data() + value.size())
+    return std::numeric_limits<std::uint64_t>::max();
+  return length;
+}
+
+bool hasBody(const httplib::Request& req) {
+  return req.has_header("Transfer-Encoding") ||
+         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+// A request another site's page made, other than opening this app in a window of its own: a
+// page on another port of 127.0.0.1 is the same site, so it gets the SameSite cookie sent with
+// an image, a script or a form. Browsers that send no fetch metadata are let through here (the
+// Host, Origin and framing checks still hold).
+bool fromAnotherSite(const httplib::Request& req) {
+  const std::string site = req.get_header_value("Sec-Fetch-Site");
+  if (site.empty() || site == "same-origin" || site == "none") return false;
+  const bool topLevelNavigation = req.get_header_value("Sec-Fetch-Mode") == "navigate" &&
+                                  req.get_header_value("Sec-Fetch-Dest") == "document";
+  return !topLevelNavigation;
+}
+
+// The page's own EventSource: same origin, a CORS-mode fetch. Anything else (an image, a
+// frame, a navigation, a browser that says nothing) could otherwise take the stream over and end
+// the page's.
+bool fromThePage(const httplib::Request& req) {
+  const std::string mode = req.get_header_value("Sec-Fetch-Mode");
+  return req.get_header_value("Sec-Fetch-Site") == "same-origin" &&
+         (mode == "cors" || mode == "same-origin");
+}
+
+bool isPathChar(unsigned char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("-._~!$&'()*+,;=:@/").find(static_cast<char>(c)) !=
+         std::string_view::npos;
+}
+
+// Where the token exchange sends the browser: the path it asked for when that is plainly a path
+// of this app, else "/". Browsers drop tabs and line breaks from a Location and read "\" as "/",
+// so "/\t/host" or "/\host" would lead to another host: only the characters of a plain path are
+// kept, with no "//" at its start, and it must name a route or a file of the page.
+std::string landingPath(const std::string& path) {
+  if (path.size() < 1 || path[0] != '/' || (path.size() > 1 && path[1] == '/')) return "/";
+  for (unsigned char c : path)
+    if (!isPathChar(c)) return "/";
+  return web::findAsset(path) ? path : "/";
+}
+
+// Every byte but the unreserved ones as %XX: no tab, line break or space reaches a Location.
+std::string encodeQueryPart(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+// The landing path with the request's query parameters less the token (a deep link keeps them).
+std::string landing(const httplib::Request& req) {
+  std::string location = landingPath(req.path);
+  char separator = '?';
+  for (const auto& [key, value] : req.params) {
+    if (key == "token") continue;
+    location += separator + encodeQueryPart(key) + "=" + encodeQueryPart(value);
+    separator = '&';
+  }
+  return location;
+}
+
+bool hasStringType(const nlohmann::json& message) {
+  if (!message.is_object()) return false;
+  auto t = message.find("t");
+  return t != message.end() && t->is_string();
 }
 } // namespace
 
@@ -81,8 +184,9 @@ HttpView::HttpView() : HttpView(Options{}) {
 }
 
 HttpView::HttpView(Options options)
-    : options_(options), server_(std::make_unique<httplib::Server>()), token_(randomToken()),
-      cookie_(randomToken()), outbox_(std::make_shared<Outbox>()) {
+    : options_(std::move(options)), policy_(options_.backendUrl),
+      server_(std::make_unique<httplib::Server>()), token_(randomToken()),
+      outbox_(std::make_shared<Outbox>()) {
   routes();
 }
 
@@ -91,6 +195,10 @@ HttpView::~HttpView() {
 }
 
 bool HttpView::start() {
+  server_->set_socket_options([this](int sock) {
+    httplib::default_socket_options(sock);
+    listening_ = sock;
+  });
   if (options_.port > 0) {
     if (!server_->bind_to_port("127.0.0.1", options_.port)) return false;
     port_ = options_.port;
@@ -98,6 +206,10 @@ bool HttpView::start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
   }
+  // The library listens with a backlog of 5: a browser that opens more connections at once
+  // would see the others dropped and tried again a second later. Listening again sets the
+  // backlog anew.
+  if (listening_ >= 0) ::listen(listening_, SOMAXCONN);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // A stop() that came before the server loop started would be lost and the join would hang.
   for (int i = 0; i < 5000 && !server_->is_running(); ++i) {
@@ -131,67 +243,122 @@ void HttpView::send(std::string message) {
 
 void HttpView::routes() {
   server_->set_payload_max_length(kMaxMessageBytes);
+  // One request per connection: a connection is then held only while its one request arrives
+  // (bounded below) and is answered, and a refused body is never read as the next request.
+  server_->set_keep_alive_max_count(1);
+  const auto timeout = std::chrono::milliseconds(std::max(1, options_.requestTimeoutMs));
+  server_->set_read_timeout(timeout);
+  // (The wait for the first byte is counted in whole seconds.)
+  server_->set_keep_alive_timeout(std::chrono::ceil<std::chrono::seconds>(timeout).count());
+  const auto workers = static_cast<std::size_t>(std::max(1, options_.workers));
+  server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 
-  // Every request: the Host must be ours (no DNS rebinding), and the caller must hold the
-  // session cookie, which only the printed token buys.
+  // Every request: the Host must be ours (no DNS rebinding), no other site's page may make it,
+  // and the caller must hold the session cookie, which only the printed token buys, once.
   server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     const std::string host = req.get_header_value("Host");
     const std::string port = std::to_string(port_);
-    if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
-      forbid(res);
-      return httplib::Server::HandlerResponse::Handled;
-    }
+    if (host != "127.0.0.1:" + port && host != "localhost:" + port)
+      return refuse(res, 403, "Forbidden");
     const std::string origin = req.get_header_value("Origin");
     if (!origin.empty() && origin != "http://127.0.0.1:" + port &&
-        origin != "http://localhost:" + port) {
-      forbid(res);
+        origin != "http://localhost:" + port)
+      return refuse(res, 403, "Forbidden");
+    if (fromAnotherSite(req)) return refuse(res, 403, "Forbidden");
+    // Only the message route reads a body (up to its limit); anywhere else a body would be read
+    // whole, however long, before the route is found.
+    if (hasBody(req) && !(req.method == "POST" && req.path == kSendPath))
+      return refuse(res, 413, "This address takes no request body");
+    const bool fetching = req.method == "GET" || req.method == "HEAD";
+    if (fetching && isPublicAsset(req.path)) return httplib::Server::HandlerResponse::Unhandled;
+
+    const std::string cookie = cookieFrom(req);
+    const bool offersToken = req.method == "GET" && req.has_param("token");
+    std::lock_guard lock(sessionMutex_);
+    if (!cookie_.empty() && sameSecret(cookie, cookie_)) {
+      if (!offersToken) return httplib::Server::HandlerResponse::Unhandled;
+      // The printed address opened again in the browser that holds the session.
+      res.status = 303;
+      res.set_header("Location", landing(req));
       return httplib::Server::HandlerResponse::Handled;
     }
-    if (sameSecret(cookieFrom(req), cookie_)) return httplib::Server::HandlerResponse::Unhandled;
-    if (req.method == "GET" && req.has_param("token") &&
-        sameSecret(req.get_param_value("token"), token_)) {
+    if (offersToken && !tokenSpent_ && sameSecret(req.get_param_value("token"), token_)) {
+      tokenSpent_ = true;
+      cookie_ = randomToken();
       res.status = 303;
       res.set_header("Set-Cookie", std::string(kCookieName) + "=" + cookie_ +
                                        "; HttpOnly; SameSite=Strict; Path=/");
-      // Only a path of ours: never a scheme-relative "//elsewhere".
-      bool ownPath = req.path.size() >= 1 && req.path[0] == '/' &&
-                     (req.path.size() < 2 || (req.path[1] != '/' && req.path[1] != '\\'));
-      // The deep link keeps its other query parameters; only the token is dropped.
-      std::string location = ownPath ? req.path : "/";
-      char separator = '?';
-      for (const auto& [key, value] : req.params) {
-        if (key == "token") continue;
-        location += separator + httplib::detail::encode_query_param(key) + "=" +
-                    httplib::detail::encode_query_param(value);
-        separator = '&';
-      }
-      res.set_header("Location", location);
-      res.set_header("Referrer-Policy", "no-referrer");
+      res.set_header("Location", landing(req));
       return httplib::Server::HandlerResponse::Handled;
     }
-    forbid(res);
+    if (!fetching) return refuse(res, 403, "Forbidden");
+    res.status = 403;
+    res.set_content(refusalPage(port_), "text/html; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
   });
 
-  server_->Post("/__view/send", [this](const httplib::Request& req, httplib::Response& res) {
+  // Every answer, refusals and redirects included.
+  server_->set_post_routing_handler([this](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Security-Policy", policy_.header());
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Cache-Control", "no-store");
+  });
+
+  server_->Post(kSendPath, [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& read) {
+    if (req.is_multipart_form_data()) {
+      refuse(res, 415, "Send the message as text");
+      return;
+    }
+    // A declared length over the limit is refused unread (the connection closes with the
+    // answer). Otherwise the limit is counted here, on what arrives, whatever the transfer or
+    // content encoding.
+    if (declaredLength(req) > kMaxMessageBytes) {
+      refuse(res, 413, "The message is larger than 2 MiB");
+      return;
+    }
+    std::string body;
+    bool tooLarge = false;
+    bool whole = read([&](const char* data, std::size_t length) {
+      if (length > kMaxMessageBytes - body.size()) {
+        tooLarge = true;
+        return false;
+      }
+      body.append(data, length);
+      return true;
+    });
+    if (!whole) {
+      refuse(res, tooLarge ? 413 : 400,
+             tooLarge ? "The message is larger than 2 MiB" : "The message did not arrive whole");
+      return;
+    }
+    auto message = nlohmann::json::parse(body, nullptr, false);
+    if (!hasStringType(message)) {
+      refuse(res, 400, "A message is a JSON object with a string \"t\"");
+      return;
+    }
     // The page reloaded: what was queued for the old page is of no use to the new one.
-    auto message = nlohmann::json::parse(req.body, nullptr, false);
-    if (message.is_object() && message.contains("t") && message.at("t") == "hello") {
+    if (message["t"] == "hello") {
       std::lock_guard lock(outbox_->mutex);
       outbox_->messages.clear();
     }
-    deliver(req.body);
+    deliver(std::move(body));
     res.status = 204;
   });
 
-  server_->Get("/__view/stream", [this](const httplib::Request&, httplib::Response& res) {
+  server_->Get(kStreamPath, [this](const httplib::Request& req, httplib::Response& res) {
+    if (!fromThePage(req)) {
+      refuse(res, 403, "The event stream is the page's own");
+      return;
+    }
     std::uint64_t stream;
     {
       std::lock_guard lock(outbox_->mutex);
       stream = ++outbox_->stream;
     }
     outbox_->wake.notify_all();
-    res.set_header("Cache-Control", "no-store");
     auto outbox = outbox_;
     res.set_chunked_content_provider(
         "text/event-stream", [outbox, stream](std::size_t, httplib::DataSink& sink) {
@@ -223,18 +390,16 @@ void HttpView::routes() {
         });
   });
 
-  server_->Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     const web::Asset* asset = web::findAsset(req.path);
     if (!asset) {
       res.status = 404;
       res.set_content("Not found", "text/plain");
       return;
     }
-    res.set_header("Content-Security-Policy", std::string(web::contentSecurityPolicy()));
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("Cache-Control", "no-store");
-    if (req.get_header_value("Accept-Encoding").find("br") != std::string::npos) {
+    if (asset->path == "/index.html") {
+      res.set_content(policy_.document(web::decompress(*asset)), std::string(asset->mimeType));
+    } else if (req.get_header_value("Accept-Encoding").find("br") != std::string::npos) {
       res.set_header("Content-Encoding", "br");
       res.set_content(std::string(asset->compressed()), std::string(asset->mimeType));
     } else {

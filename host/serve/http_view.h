@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/runtime/view.h"
+#include "ui/web/content_policy.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -18,8 +19,9 @@ namespace vx::host {
 
 // The loopback HTTP viewport (`vendrix --serve`): shows the interface in a real browser.
 // It binds 127.0.0.1 only, refuses requests whose Host header is not its own, and refuses
-// every request without the session cookie, which only the printed URL's random token can
-// obtain (exchanged once for an HttpOnly, SameSite=Strict cookie).
+// every request without the session cookie (but for the manifest and the icon, which hold
+// nothing). The printed URL's random token buys that cookie once: the first request that
+// brings it gets the HttpOnly, SameSite=Strict cookie, and the token is spent.
 class HttpView final : public ui::View {
 public:
   struct Options {
@@ -27,6 +29,15 @@ public:
     // Holds every message back this long before the page gets it (browser tests of typing
     // under render latency).
     int latencyMs = 0;
+    // The backend's address: the page may show images from its origin.
+    std::string backendUrl;
+    // How long a request may take to arrive, between any two of its bytes and before its first
+    // one; a connection that stays silent longer is dropped.
+    int requestTimeoutMs = 5000;
+    // Connections served at once. Every connection carries one request, so a caller that
+    // never finishes its request holds one of these for at most requestTimeoutMs; there are
+    // enough of them that a crowd of such callers leaves the page's own requests served.
+    int workers = 64;
   };
 
   HttpView();
@@ -47,11 +58,15 @@ private:
   void routes();
 
   Options options_;
+  web::ContentPolicy policy_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  int listening_ = -1; // the listening socket, once bound
   std::string token_;
-  std::string cookie_;
+  std::mutex sessionMutex_;
+  bool tokenSpent_ = false;
+  std::string cookie_; // made when the token is spent
   std::shared_ptr<Outbox> outbox_;
 };
 

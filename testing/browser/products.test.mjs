@@ -8,10 +8,13 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
+import { deflateSync } from "node:zlib";
 
 import { chromium } from "playwright-core";
 
-import { chromiumArgs, chromiumPath, requestSignInCode, startDemo as startDemoApp } from "./serve_app.mjs";
+import {
+  animationsDone, chromiumArgs, chromiumPath, enter, requestSignInCode, startDemo as startDemoApp,
+} from "./serve_app.mjs";
 
 const WAIT = { timeout: 20000 };
 const shots = process.env.VENDRIX_SCREENSHOT_DIR || mkdtempSync(join(tmpdir(), "vendrix-products-shots-"));
@@ -100,6 +103,7 @@ test("the products list, a dragged column and the editor", async () => {
 
   // A narrow window shows cards instead of the table.
   const narrow = await browser.newContext({ viewport: { width: 700, height: 900 } });
+  await enter(narrow, app.url);
   try {
     const page = await narrow.newPage();
     const url = new URL(app.url);
@@ -111,4 +115,87 @@ test("the products list, a dragged column and the editor", async () => {
     await narrow.close();
   }
   console.log(`screenshots in ${shots}`);
+});
+
+// A PNG of one colour, made here so that the test ships no binary file.
+function solidPng(width, height, [r, g, b]) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, "latin1"), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
+    return Buffer.concat([length, body, sum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array(width).fill([r, g, b]).flat())]);
+  const pixels = deflateSync(Buffer.concat(Array(height).fill(row)));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header), chunk("IDAT", pixels), chunk("IEND", Buffer.alloc(0))]);
+}
+
+// Resolves once the first element of `selector` is a picture from `origin` that the browser
+// has shown (loaded and decoded: a picture the page's policy refused has no width).
+const showsPicture = (page, selector, origin) =>
+  page.waitForFunction(([s, o]) => {
+    const picture = document.querySelector(s);
+    return picture && picture.src.startsWith(o) && picture.complete && picture.naturalWidth > 0;
+  }, [selector, origin], WAIT);
+
+test("a picture uploaded to the shop shows in the editor, on the till's tile and in the cart", async () => {
+  const [, shop] = await app.waitFor(/Vendrix demo shop: (http:\/\/127\.0\.0\.1:\d+)/);
+  const context = await browser.newContext({ viewport: { width: 1366, height: 820 } });
+  await enter(context, app.url);
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  try {
+    const at = (path) => new URL(path, app.url).toString();
+    await page.goto(at("/pos"));
+    await page.waitForFunction(() => ["/pos", "/login"].includes(location.pathname), null, WAIT);
+    if (await page.evaluate(() => location.pathname === "/login")) {
+      await signIn(page);
+      await page.goto(at("/pos"));
+    }
+    const tile = page.locator(".pos-tile", { hasText: "White Sugar 1kg" });
+    await tile.waitFor(WAIT);
+    const id = await tile.getAttribute("data-product");
+    await page.goto(at(`/product/${id}`));
+    await page.waitForFunction(() => document.querySelector("#pf-title")?.value === "White Sugar 1kg", null, WAIT);
+    await page.setInputFiles("#pf-images", { name: "sugar.png", mimeType: "image/png", buffer: solidPng(96, 96, [46, 160, 90]) });
+    await shows(page, "Not uploaded yet");
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    // Saved: the editor shows the picture from the shop's own address.
+    await showsPicture(page, ".pf-media-img", `${shop}/uploads/`);
+    await page.locator(".pf-media-img").scrollIntoViewIfNeeded();
+    await page.screenshot({ path: join(shots, "product-editor-picture.png") });
+
+    await page.getByRole("button", { name: "Point of sale" }).click();
+    await page.waitForFunction(() => location.pathname === "/pos", null, WAIT);
+    await showsPicture(page, `[data-product="${id}"] img`, `${shop}/uploads/`);
+    await tile.click();
+    await showsPicture(page, "img.pos-add-image", `${shop}/uploads/`);
+    await page.getByRole("button", { name: "Add · Ksh 185" }).click();
+    await showsPicture(page, '[data-testid="cart-line"] img', `${shop}/uploads/`);
+    await tile.scrollIntoViewIfNeeded();
+    await animationsDone(page);
+    await page.screenshot({ path: join(shots, "pos-with-pictures.png") });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
 });

@@ -47,6 +47,7 @@ describe("keyboard wedge", () => {
   // detector sees exact intervals however busy the machine is.
   async function open() {
     const context = await browser.newContext();
+    await app.enter(context);
     const page = await context.newPage();
     await page.addInitScript(() => {
       let now = 10000;
@@ -211,6 +212,7 @@ describe("camera scanner", () => {
   // Keeps every stream the page opened, and can hold the camera's opening until released.
   async function open({ allowCamera = true, holdCamera = false } = {}) {
     const context = await browser.newContext();
+    await app.enter(context);
     if (allowCamera) await context.grantPermissions(["camera"], { origin: app.origin });
     const page = await context.newPage();
     await page.addInitScript((hold) => {

@@ -1,6 +1,7 @@
 // Journeys through the real interface: `vendrix --serve` in headless Chromium. The page is the
 // product's own page; everything it shows comes from the C++ interface.
 import assert from "node:assert/strict";
+import { createServer } from "node:http";
 import { after, before, test } from "node:test";
 
 import { chromium } from "playwright-core";
@@ -22,27 +23,119 @@ after(async () => {
   await app?.stop();
 });
 
-async function open(path, { clock = false } = {}) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
+// Everything the browser reports as an error: script errors, and what it says in the console
+// (a refused load, a policy it ignores, a resource answered with an error status).
+function watchErrors(page) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  return errors;
+}
+
+async function open(path, { clock = false } = {}) {
+  const context = await browser.newContext();
+  await app.enter(context);
+  const page = await context.newPage();
+  const errors = watchErrors(page);
   if (clock) await useTestClock(page);
   await page.goto(app.at(path));
-  return { page, errors, close: () => context.close() };
+  return { page, errors, context, close: () => context.close() };
+}
+
+// A page of another local program: another port of 127.0.0.1, so the same site as the app.
+async function otherLocalPage(html) {
+  const server = createServer((req, res) => {
+    res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+    res.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
 }
 
 const shows = (page, text) =>
   page.waitForFunction((t) => document.querySelector("#app").innerText.includes(t), text, WAIT);
 
+test("the printed address lets one browser in, once; another is told where to find it", async () => {
+  const own = await startServe();
+  const first = await browser.newContext();
+  const second = await browser.newContext();
+  try {
+    // A normal browser profile: the manifest and the icon load, nothing is refused or logged.
+    const page = await first.newPage();
+    const errors = watchErrors(page);
+    await page.goto(own.url);
+    await page.waitForFunction(() => location.pathname === "/login" && location.search === "", null, WAIT);
+    await shows(page, "Log in");
+    // The manifest, fetched the browser's own way (without credentials), as an installable
+    // page's browser does on every load.
+    const cdp = await first.newCDPSession(page);
+    const manifest = await cdp.send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, []);
+    assert.equal(JSON.parse(manifest.data).short_name, "Vendrix");
+    await page.reload();
+    await shows(page, "Log in");
+    assert.deepEqual(errors, []);
+
+    // The same address in another browser: refused, with the page that says where to look.
+    const other = await second.newPage();
+    const answer = await other.goto(own.url);
+    assert.equal(answer.status(), 403);
+    assert.match(await other.innerText("body"), /Open the address from the terminal/);
+    assert.match(await other.innerText("body"),
+      /Open the address that vendrix --serve printed in the terminal where it runs\./);
+    assert.equal((await other.goto(own.origin + "/orders")).status(), 403);
+    assert.deepEqual(await second.cookies(), []);
+  } finally {
+    await first.close();
+    await second.close();
+    await own.stop();
+  }
+});
+
+test("another local page can neither frame the app nor take over its event stream", async () => {
+  const { page, context, errors, close } = await open("/__dev/typing");
+  const press = page.locator("#press");
+  await press.waitFor(WAIT);
+  const streams = [];
+  page.on("request", (r) => { if (r.url().endsWith("/__view/stream")) streams.push(r.url()); });
+  const other = await otherLocalPage(`<!doctype html><title>Other</title>
+    <iframe id="frame" src="${app.origin}/__dev/typing"></iframe>
+    <img id="stream" src="${app.origin}/__view/stream">
+    <script>
+      document.getElementById("stream").onerror = () => { window.streamRefused = true; };
+      document.getElementById("frame").onload = () => { window.frameDone = true; };
+    </script>`);
+  try {
+    const stranger = await context.newPage();
+    await stranger.goto(other.url);
+    await stranger.waitForFunction(() => window.streamRefused && window.frameDone, null, WAIT);
+    const frame = stranger.frames().find((f) => f !== stranger.mainFrame());
+    assert.equal(await frame.locator("#app").count(), 0, "the app was shown in another page's frame");
+
+    // The page's own stream is still the one the interface writes to.
+    await press.click();
+    await page.waitForFunction(() => document.querySelector("#press").innerText === "Pressed 1 times", null, WAIT);
+    assert.deepEqual(streams, [], "the page had to open its stream again");
+    assert.deepEqual(errors, []);
+    await stranger.close();
+  } finally {
+    await other.close();
+    await close();
+  }
+});
+
 test("an unknown route shows the not-found page and Go to home navigates", async () => {
-  const { page, close } = await open("/some/unknown/route");
+  const { page, errors, close } = await open("/some/unknown/route");
   await shows(page, "Page not found");
   assert.match(await page.innerText("#app"), /404/);
   assert.match(await page.innerText("#app"), /The page you're looking for doesn't exist or has been moved\./);
   await page.getByRole("button", { name: "Go to home" }).click();
   await page.waitForFunction(() => location.pathname === "/login", null, WAIT);
   await shows(page, "Log in");
+  assert.deepEqual(errors, []);
   await close();
 });
 

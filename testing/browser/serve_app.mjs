@@ -15,6 +15,24 @@ export function chromiumPath() {
 export const chromiumArgs = ["--disable-gpu", "--disable-quic", "--no-first-run",
   "--disable-background-networking", "--disable-component-update", "--disable-sync"];
 
+// The printed address lets one browser in, once: the first request that brings its token gets
+// the session cookie, and the token is spent. A test that opens several browser contexts on one
+// run lets each in with `enter(context, address)`: the first exchanges the token (as the browser
+// would on opening the address), the others get the same cookie, as one browser's tabs share it.
+// After it the context may open the address, or any path of its origin.
+const sessions = new Map(); // address → the session cookies
+export async function enter(context, address) {
+  let cookies = sessions.get(address);
+  if (!cookies) {
+    const answer = await context.request.get(address, { maxRedirects: 0 });
+    if (answer.status() !== 303) throw new Error(`${address} let no one in: HTTP ${answer.status()}`);
+    cookies = await context.cookies(new URL(address).origin);
+    if (!cookies.some((c) => c.name === "vx_session")) throw new Error(`${address} gave no session cookie`);
+    sessions.set(address, cookies);
+  }
+  await context.addCookies(cookies);
+}
+
 export async function startServe({ env = {}, args = [] } = {}) {
   const binary = process.env.VENDRIX_BINARY;
   if (!binary || !existsSync(binary)) throw new Error("VENDRIX_BINARY must name the built vendrix (ctest sets it)");
@@ -43,8 +61,9 @@ export async function startServe({ env = {}, args = [] } = {}) {
   return {
     url,
     origin,
-    // A deep link: the token buys the session cookie and the page lands on `path`.
+    // A deep link: the token (spent once, see `enter`) and the page lands on `path`.
     at: (path) => `${origin}${path}${path.includes("?") ? "&" : "?"}token=${token}`,
+    enter: (context) => enter(context, url),
     output: () => output,
     async stop() {
       child.kill("SIGTERM");
@@ -158,6 +177,7 @@ export const DEMO_OWNER = "njeri@kilimani-corner.example";
 // test's own, since there are several ways to do it.
 export async function requestSignInCode(page, { url, shop, password, email = DEMO_OWNER, timeout = 20000 }) {
   const wait = { timeout };
+  await enter(page.context(), url);
   await page.goto(url);
   await page.waitForFunction(() => location.pathname === "/login", null, wait);
   await page.locator("#email").fill(email);

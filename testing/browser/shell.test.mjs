@@ -54,6 +54,7 @@ after(async () => {
 
 async function signedIn(path, viewport) {
   const context = await browser.newContext({ viewport });
+  await app.enter(context);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));

@@ -16,12 +16,6 @@ extern const std::size_t kContentCount;
 
 namespace {
 
-constexpr std::string_view kPolicy =
-    "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' https: data: blob:; font-src 'self'; connect-src 'self'; "
-    "media-src 'self' blob:; frame-src 'self' blob:; object-src 'none'; base-uri 'none'; "
-    "form-action 'none'";
-
 const Asset* exact(std::string_view path) {
   auto table = assets();
   auto it = std::lower_bound(table.begin(), table.end(), path,
@@ -62,10 +56,6 @@ std::string decompress(const Asset& asset) {
   if (result != BROTLI_DECODER_RESULT_SUCCESS || size != asset.size)
     throw std::runtime_error("corrupt packed asset " + std::string(asset.path));
   return out;
-}
-
-std::string_view contentSecurityPolicy() {
-  return kPolicy;
 }
 
 } // namespace vx::web

@@ -36,7 +36,4 @@ std::span<const Asset> assets();
 // The number of distinct contents.
 std::size_t contentCount();
 
-// The page's Content-Security-Policy (also in index.html's meta element), for HTTP headers.
-std::string_view contentSecurityPolicy();
-
 } // namespace vx::web

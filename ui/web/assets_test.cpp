@@ -104,30 +104,5 @@ TEST(Assets, IconStylesheetCoversEveryPackedIcon) {
   EXPECT_GT(icons, 800); // outline and filled variants of the whole set
 }
 
-TEST(Assets, PolicyAllowsNoEvalAndNoInlineScript) {
-  std::string policy(contentSecurityPolicy());
-  EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos);
-  EXPECT_EQ(policy.find("wasm-unsafe-eval"), std::string::npos);
-  auto scriptSrc = policy.substr(policy.find("script-src"));
-  scriptSrc = scriptSrc.substr(0, scriptSrc.find(';'));
-  EXPECT_EQ(scriptSrc, "script-src 'self'"); // no 'unsafe-inline', nonce, hash or host
-  EXPECT_NE(policy.find("default-src 'self'"), std::string::npos);
-  EXPECT_NE(policy.find("object-src 'none'"), std::string::npos);
-  EXPECT_NE(policy.find("base-uri 'none'"), std::string::npos);
-
-  // The document carries the same policy, and loads no script inline.
-  auto html = decompress(*findAsset("/index.html"));
-  EXPECT_NE(html.find("http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\""),
-            std::string::npos);
-  std::size_t at = 0;
-  while ((at = html.find("<script", at)) != std::string::npos) {
-    auto end = html.find('>', at);
-    EXPECT_NE(html.substr(at, end - at).find(" src=\""), std::string::npos)
-        << "inline script in index.html";
-    EXPECT_EQ(html.compare(end + 1, 9, "</script>"), 0) << "script element with a body";
-    at = end;
-  }
-}
-
 } // namespace
 } // namespace vx::web
