@@ -76,6 +76,23 @@ ui::Task<void> TokenVault::ensureLoaded() {
   co_await load_->wait();
 }
 
+ui::Task<bool> TokenVault::loadedWithin(ui::Millis limitMs) {
+  startLoading();
+  if (loaded_) co_return true;
+  ui::Completion<bool> first(*loop_);
+  auto resolver = first.resolver();
+  const auto timer = loop_->setTimeout(limitMs, [resolver] { resolver.resolve(false); });
+  scope_.spawn(resolveWhenLoaded(resolver));
+  const bool loaded = co_await first; // only the first answer counts
+  loop_->cancel(timer);
+  co_return loaded;
+}
+
+ui::Task<void> TokenVault::resolveWhenLoaded(ui::Completion<bool>::Resolver resolver) {
+  co_await load_->wait();
+  resolver.resolve(true);
+}
+
 ui::Task<void> TokenVault::loadOnce() {
   SecretBackend::Lookup found;
   try {
