@@ -65,6 +65,11 @@ TokenVault::TokenVault(Database& db, ui::Loop& loop, ui::WorkerPool& pool,
       profile_(db.directory().string()), scope_(loop) {
 }
 
+TokenVault::~TokenVault() {
+  // A lookup held by an unlock prompt would otherwise keep the worker pool from being joined.
+  backend_->cancelPending();
+}
+
 void TokenVault::startLoading() {
   if (load_) return;
   load_ = std::make_unique<SharedPending>(*loop_);

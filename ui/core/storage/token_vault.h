@@ -37,6 +37,7 @@ public:
   TokenVault(); // the running interface's Database and WorkerPool, the libsecret backend
   TokenVault(Database& db, ui::Loop& loop, ui::WorkerPool& pool,
              std::shared_ptr<SecretBackend> backend);
+  ~TokenVault(); // a secret store call still waiting is cancelled
   TokenVault(const TokenVault&) = delete;
   TokenVault& operator=(const TokenVault&) = delete;
 
