@@ -219,6 +219,8 @@ ui::Task<void> AuthStore::logout() {
 
 ui::Task<void> AuthStore::runLogout() {
   const std::string account = accountIdOf(state().seller, state().staff);
+  // The sign-out steps' requests must not wait for a keyring the person has given up on.
+  set([](AuthState& s) { s.awaitingKeyring = false; });
   for (auto& step : signOutSteps_) {
     try {
       co_await step();

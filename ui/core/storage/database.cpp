@@ -40,6 +40,8 @@ std::string describeFailure(int code, const std::filesystem::path& file) {
     return "the profile database " + file.string() + " cannot be written";
   case SQLITE_IOERR:
     return "the disk could not be written or read";
+  case SQLITE_OK: // our own check failed (the WAL journal could not be set up)
+    return "the profile database " + file.string() + " could not be set up";
   default:
     return "the profile database " + file.string() + " cannot be created or opened (" +
            sqlite3_errstr(code) + ")";

@@ -19,12 +19,22 @@ class LockedKeyring final : public storage::SecretBackend {
 public:
   explicit LockedKeyring(std::shared_ptr<storage::SecretBackend> inner)
       : inner_(std::move(inner)) {}
-  ~LockedKeyring() override { unlock(); }
 
   Lookup lookup(const std::string& profile) override {
     std::unique_lock lock(mutex_);
-    unlocked_.wait(lock, [this] { return open_; });
+    unlocked_.wait(lock, [this] { return open_ || cancelled_; });
+    if (!open_) {
+      Lookup cancelled;
+      cancelled.error = "Operation was cancelled";
+      return cancelled;
+    }
     return inner_->lookup(profile);
+  }
+  // The interface stopping with the prompt still open.
+  void cancelPending() override {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    unlocked_.notify_all();
   }
   Outcome store(const std::string& profile, const std::string& token) override {
     return inner_->store(profile, token);
@@ -42,6 +52,7 @@ private:
   std::mutex mutex_;
   std::condition_variable unlocked_;
   bool open_ = false;
+  bool cancelled_ = false;
 };
 
 class KeyringWait : public ::testing::Test {
@@ -58,9 +69,6 @@ protected:
       first.harness.settle();
     session::testing::runTask(first.harness, first.vault->flush());
     sync::stopSync();
-  }
-  ~KeyringWait() override {
-    keyring->unlock(); // the worker's lookup ends before the pool is joined
   }
 
   std::size_t backendRequests() { return sandbox.log.all().size(); }
@@ -138,6 +146,25 @@ TEST_F(KeyringWait, AKeyringThatAnswersWithoutATokenSignsOutAndKeepsTheSaleForTh
   EXPECT_EQ(sandbox.sandbox.counts().ordersCreated, 0);
   EXPECT_EQ(storage::SyncPersistence(*run.db).setAsideCount(sb::demo::sellerId()), 1u)
       << "the sale waits for the owner's next sign-in";
+  sync::stopSync();
+}
+
+TEST_F(KeyringWait, SigningOutWhileTheKeyringIsLockedKeepsTheSaleForTheAccount) {
+  session::testing::AppRun run(profile, sandbox.sandbox.url(), keyring);
+  auto& h = run.harness;
+  run.startUp();
+  h.open("/", 1280, 2400);
+  h.advance(session::AuthStore::kTokenWaitMs);
+  h.open("/pos");
+  h.idle();
+  sellForCash(h);
+  ASSERT_EQ(sync::outboxSize(), 1u);
+  h.app().spawn(run.store().logout());
+  h.idle();
+  EXPECT_FALSE(run.store().state().isAuthenticated) << "the sign-out finished";
+  EXPECT_EQ(h.currentPath(), "/login");
+  EXPECT_FALSE(h.sees("Waiting for the keyring"));
+  EXPECT_EQ(storage::SyncPersistence(*run.db).setAsideCount(sb::demo::sellerId()), 1u);
   sync::stopSync();
 }
 
