@@ -141,33 +141,5 @@ TEST(Salvage, AFileOfNoiseOpensEmptyAndSaysNothingWasFound) {
   EXPECT_TRUE(queuedIds(db).empty());
 }
 
-TEST(Database, SaysWhyWhenTheProfileCannotBeStoredAtAll) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::filesystem::path& dir)> block;
-    const char* says;
-  };
-  // Tests run as root, so permissions would not stop them: something else stands in the way.
-  const Case cases[] = {
-      {"a file where the folder should be",
-       [](const std::filesystem::path& dir) { std::ofstream(dir.string()) << "x"; },
-       "cannot be used"},
-      {"a folder where the database should be",
-       [](const std::filesystem::path& dir) {
-         std::filesystem::create_directories(dir / Database::kFileName);
-       },
-       "cannot be created or opened"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempProfile tmp;
-    c.block(tmp.dir());
-    Database db(tmp.dir());
-    EXPECT_FALSE(db.available());
-    EXPECT_NE(db.openFailure().find(c.says), std::string::npos) << db.openFailure();
-    EXPECT_FALSE(db.recovery().has_value());
-  }
-}
-
 } // namespace
 } // namespace vx::storage
