@@ -19,7 +19,8 @@ Interface::Interface(ui::Loop& loop, ui::View& view, ui::HostCommands::Dispatche
   api::api().setIsForcedOffline([] { return storage::isForcedOffline(); });
   api::api().setEnsureForcedOfflineHydrated([] { return storage::ensureForcedOfflineHydrated(); });
   // The session: the token is read from the secret store in the background from now on; the
-  // restore awaits that read, and the root layout shows the loader until it is ready.
+  // restore waits a few seconds for that read at most (a locked keyring may never answer), and
+  // the root layout shows the loader until it is ready.
   context_->get<storage::TokenVault>().startLoading();
   app_->spawn(session::useAuthStore().initialize());
 }

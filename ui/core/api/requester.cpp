@@ -100,6 +100,7 @@ ui::Task<ApiResponse> Requester::send(HttpMethod method, std::string path, HttpB
     logInfo("api {} {} not sent: offline mode is on", methodName(method), shownPath);
     throw ApiError::transport(TransportError::Kind::Refused, "Offline mode is on");
   }
+  if (config_.awaitToken && !isAuthPath(path)) co_await config_.awaitToken();
 
   const std::optional<std::string> token = currentToken();
   SessionStamp stamp;

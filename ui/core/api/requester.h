@@ -26,6 +26,10 @@ struct ApiConfig {
   std::function<ui::Task<void>()> ensureForcedOfflineHydrated;
   // The synced tables' cache generation (it advances when they are cleared at sign-out).
   std::function<std::uint64_t()> getCacheGeneration;
+  // Awaited before each request other than sign-in: resolves once the session's token can be
+  // read (a session restored from the cache while the keyring is still locked has none yet, and
+  // a request sent without it would be refused as signed out).
+  std::function<ui::Task<void>()> awaitToken;
 };
 
 // The one requester every backend call goes through: the base URL plus "/api/v1", JSON bodies
@@ -52,6 +56,7 @@ public:
   void setGetCacheGeneration(std::function<std::uint64_t()> fn) {
     config_.getCacheGeneration = std::move(fn);
   }
+  void setAwaitToken(std::function<ui::Task<void>()> fn) { config_.awaitToken = std::move(fn); }
 
   const ApiSettings& settings() const { return settings_; }
   void setSettings(ApiSettings settings) { settings_ = std::move(settings); }

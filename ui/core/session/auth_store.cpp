@@ -51,6 +51,7 @@ AuthStore::AuthStore() {
     if (!context->has<storage::TokenVault>()) return std::nullopt;
     return context->get<storage::TokenVault>().getToken();
   });
+  requester_->setAwaitToken([this] { return awaitToken(); });
   requester_->setOnUnauthorized([this] {
     // A handler call after sign-out does nothing.
     if (state().isAuthenticated) spawn(logout());
@@ -61,6 +62,7 @@ AuthStore::~AuthStore() {
   // The requester may outlive this store within the context: leave it nothing pointing here.
   requester_->setOnUnauthorized(nullptr);
   requester_->setGetToken(nullptr);
+  requester_->setAwaitToken(nullptr);
   scope_.reset();
 }
 
@@ -78,14 +80,25 @@ std::string AuthStore::accountId() const {
   return accountIdOf(state().seller, state().staff);
 }
 
+ui::Task<void> AuthStore::awaitToken() {
+  if (!state().awaitingKeyring) co_return;
+  co_await ui::use<storage::TokenVault>().ensureLoaded();
+}
+
 ui::Task<void> AuthStore::initialize() {
   auto& vault = ui::use<storage::TokenVault>();
-  co_await vault.ensureLoaded();
   storage::LocalStorage local;
-  std::optional<std::string> token = vault.getToken();
   std::optional<std::string> sellerText = local.getItem(kSellerDataKey);
   std::optional<std::string> staffText = local.getItem(kStaffDataKey);
-  if (!token || token->empty() || !sellerText) {
+  // Without a cached session there is nothing the token could restore: sign-in at once (it sets
+  // a token of its own, which the read still under way does not overwrite).
+  if (!sellerText) {
+    markReady();
+    co_return;
+  }
+  const bool inTime = co_await vault.loadedWithin(kTokenWaitMs);
+  std::optional<std::string> token = vault.getToken();
+  if (inTime && (!token || token->empty())) {
     markReady();
     co_return;
   }
@@ -101,17 +114,38 @@ ui::Task<void> AuthStore::initialize() {
     co_return;
   }
 
-  // The cached session is usable at once, even when the backend cannot be reached.
+  // The cached session is usable at once, even when the backend cannot be reached or the
+  // keyring is still locked.
   const std::uint64_t generation = ++sessionGeneration_;
   set([&](AuthState& s) {
     s.seller = seller;
-    s.token = token;
+    s.token = inTime ? token : std::nullopt;
     s.staff = staff;
     s.isAuthenticated = true;
     s.isStaff = staff.is_object();
+    s.awaitingKeyring = !inTime;
   });
   std::string account = accountIdOf(seller, staff);
   co_await sessionSync().start(account);
+
+  if (!inTime) {
+    logInfo("[session] The secret store has not answered yet; the cached session runs without "
+            "its token until it does");
+    markReady();
+    co_await vault.ensureLoaded();
+    if (generation != sessionGeneration_) co_return; // signed out or in meanwhile
+    token = vault.getToken();
+    if (!token || token->empty()) {
+      logWarn("[session] The secret store holds no token for the cached session; signing out");
+      co_await logout();
+      co_return;
+    }
+    set([&](AuthState& s) {
+      s.token = token;
+      s.awaitingKeyring = false;
+    });
+    sessionSync().tokenArrived();
+  }
 
   bool unauthorized = false;
   try {
@@ -156,6 +190,7 @@ ui::Task<void> AuthStore::startSession(std::string token, json seller, json staf
     s.isAuthenticated = true;
     s.isStaff = staff.is_object();
     s.isLoading = false;
+    s.awaitingKeyring = false;
   });
 }
 
@@ -184,6 +219,8 @@ ui::Task<void> AuthStore::logout() {
 
 ui::Task<void> AuthStore::runLogout() {
   const std::string account = accountIdOf(state().seller, state().staff);
+  // The sign-out steps' requests must not wait for a keyring the person has given up on.
+  set([](AuthState& s) { s.awaitingKeyring = false; });
   for (auto& step : signOutSteps_) {
     try {
       co_await step();
@@ -213,6 +250,7 @@ ui::Task<void> AuthStore::runLogout() {
     s.staff = nullptr;
     s.isAuthenticated = false;
     s.isStaff = false;
+    s.awaitingKeyring = false;
   });
 }
 

@@ -36,6 +36,9 @@ struct AuthState {
   bool isLoading = false; // a sign-in or registration through the store is under way
   bool isReady = false;   // start-up restoration has finished
   bool isStaff = false;
+  // The session was restored from the cache while the secret store has not given the token yet
+  // (a keyring waiting to be unlocked): the till works and queues, nothing goes to the backend.
+  bool awaitingKeyring = false;
 
   bool operator==(const AuthState&) const = default;
 };
@@ -60,9 +63,14 @@ public:
   AuthStore();
   ~AuthStore() override;
 
+  // How long start-up waits for the secret store's token before it goes on without it.
+  static constexpr ui::Millis kTokenWaitMs = 3000;
+
   // Start-up: restores a cached session at once (the sync engine starts from it), then refreshes
   // the business. A 401 on that refresh signs out; any other failure keeps the cached session.
-  // Sets isReady in every case.
+  // Sets isReady in every case. When the secret store has not answered within kTokenWaitMs, the
+  // cached session is restored without its token (awaitingKeyring): backend calls wait for it,
+  // and once it arrives sync starts; a store that then holds no token signs out.
   ui::Task<void> initialize();
 
   // Starts a session from a successful sign-in or registration. Throws InvalidSessionError when
@@ -104,6 +112,7 @@ private:
   ui::Task<void> startSession(std::string token, nlohmann::json seller, nlohmann::json staff);
   void spawn(ui::Task<void> task);
   void markReady();
+  ui::Task<void> awaitToken();
 
   api::Requester* requester_ = nullptr;
   std::vector<std::function<ui::Task<void>()>> signOutSteps_;

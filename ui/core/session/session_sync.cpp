@@ -41,6 +41,10 @@ ui::Task<void> SessionSync::clearAccountData(std::string accountId) {
   co_return;
 }
 
+void SessionSync::tokenArrived() {
+  sync::tokenArrived();
+}
+
 std::size_t SessionSync::pendingForSignOut() {
   return sync::pendingForSignOut();
 }

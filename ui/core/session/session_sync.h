@@ -24,6 +24,8 @@ public:
   virtual ui::Task<void> clearAccountData(std::string accountId);
   // Changes the backend has not accepted yet (what signing out now would set aside).
   virtual std::size_t pendingForSignOut();
+  // The token of a session restored without it (a locked keyring) is there now: sync begins.
+  virtual void tokenArrived();
   // Pushes the queue now; true when nothing is left unsent.
   virtual ui::Task<bool> syncNow();
 };

@@ -143,11 +143,15 @@ private:
 // the requester pointed at `backendUrl`.
 class AppRun {
 public:
-  AppRun(Profile& profile, const std::string& backendUrl) : harness(app::defineRoutes) {
+  // `secrets` stands in for the profile's own store (a keyring that answers late, say).
+  AppRun(Profile& profile, const std::string& backendUrl,
+         std::shared_ptr<storage::SecretBackend> secrets = nullptr)
+      : harness(app::defineRoutes) {
     auto& context = harness.context();
     db = &context.put(std::make_shared<storage::Database>(profile.dir()));
-    vault = &context.put(std::make_shared<storage::TokenVault>(
-        *db, harness.loop(), context.get<ui::WorkerPool>(), profile.secrets));
+    vault = &context.put(
+        std::make_shared<storage::TokenVault>(*db, harness.loop(), context.get<ui::WorkerPool>(),
+                                              secrets ? std::move(secrets) : profile.secrets));
     api::api().setBackendUrl(backendUrl);
   }
 

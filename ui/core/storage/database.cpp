@@ -1,11 +1,14 @@
 #include "ui/core/storage/database.h"
 
 #include "ui/core/storage/data_directory.h"
+#include "ui/core/storage/keys.h"
+#include "ui/core/storage/salvage.h"
 #include "ui/core/storage/schema.h"
 #include "ui/runtime/log.h"
 
 #include <chrono>
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +29,23 @@ void createPrivateFile(const std::filesystem::path& file) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && (st.st_mode & 0077) != 0) ::fchmod(fd, 0600);
   ::close(fd);
+}
+
+std::string describeFailure(int code, const std::filesystem::path& file) {
+  switch (code) {
+  case SQLITE_FULL:
+    return "the disk is full";
+  case SQLITE_READONLY:
+  case SQLITE_PERM:
+    return "the profile database " + file.string() + " cannot be written";
+  case SQLITE_IOERR:
+    return "the disk could not be written or read";
+  case SQLITE_OK: // our own check failed (the WAL journal could not be set up)
+    return "the profile database " + file.string() + " could not be set up";
+  default:
+    return "the profile database " + file.string() + " cannot be created or opened (" +
+           sqlite3_errstr(code) + ")";
+  }
 }
 
 } // namespace
@@ -100,31 +120,102 @@ Database::Database(std::filesystem::path directory) : directory_(std::move(direc
   std::string error;
   if (!ensurePrivateDirectory(directory_, error)) {
     logFailureOnce("open", error);
+    openFailure_ = "the profile folder " + directory_.string() + " cannot be used (" + error + ")";
     return;
   }
   if (open()) return;
+  const int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+    moveAsideAndRecover();
+  } else {
+    openFailure_ = describeFailure(code, file());
+  }
+}
+
+void Database::moveAsideAndRecover() {
   // An unreadable file (not a database, damaged beyond use) is moved aside, not deleted, so it
   // can still be examined, and the profile starts afresh instead of never storing again.
-  if (db_ == nullptr) return;
-  const int code = sqlite3_errcode(db_);
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
-  if (code != SQLITE_NOTADB && code != SQLITE_CORRUPT) return;
   const auto stamp = std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count());
+  const std::filesystem::path aside = file().string() + ".unreadable-" + stamp;
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) {
     auto from = file().string() + suffix;
     if (std::filesystem::exists(from, ec))
-      std::filesystem::rename(from, file().string() + ".unreadable-" + stamp + suffix, ec);
+      std::filesystem::rename(from, aside.string() + suffix, ec);
   }
-  logWarn("storage: the profile database could not be read; it was moved aside as {}.unreadable-{}",
-          file().string(), stamp);
-  if (!open() && db_) {
-    sqlite3_close_v2(db_);
+  logWarn("storage: the profile database could not be read; it was moved aside as {}",
+          aside.string());
+  if (!open()) {
+    const int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+    if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
+    openFailure_ = describeFailure(code, file());
   }
+  restore(aside);
+}
+
+void Database::restore(const std::filesystem::path& damaged) {
+  const SalvagedProfile found = salvageProfile(damaged, damaged.string() + "-wal");
+  Recovery report;
+  report.keptAs = damaged;
+  report.unreadable = found.unreadableOutboxRows;
+  if (db_) {
+    try {
+      transaction([&] {
+        auto queue = prepare("INSERT OR IGNORE INTO outbox (seq, id, json) VALUES (?, ?, ?)");
+        for (const auto& row : found.outbox) {
+          queue.bind(1, row.seq).bind(2, row.id).bind(3, row.json);
+          queue.run();
+          queue.reset();
+          auto entry = nlohmann::json::parse(row.json, nullptr, false);
+          const bool sale = entry.is_object() && entry.value("table", "") == "orders";
+          ++(sale ? report.queuedSales : report.queuedChanges);
+        }
+        auto aside = prepare("INSERT OR IGNORE INTO outbox_aside (account, id, json, set_aside_at) "
+                             "VALUES (?, ?, ?, ?)");
+        for (const auto& row : found.aside) {
+          aside.bind(1, row.account).bind(2, row.id).bind(3, row.json).bind(4, row.setAsideAt);
+          aside.run();
+          aside.reset();
+          ++report.keptForAccounts;
+        }
+        auto kv = prepare("INSERT OR IGNORE INTO local_kv (key, value) VALUES (?, ?)");
+        for (const auto& [key, value] : found.keyValues) {
+          // The synced tables are not taken back, so their pull time must not be either: the
+          // next pull is a full one.
+          if (key == syncStoredKey(KEYS.meta)) continue;
+          kv.bind(1, key).bind(2, value);
+          kv.run();
+          kv.reset();
+          ++report.settings;
+        }
+      });
+      report.restored = true;
+    } catch (const StorageError& e) {
+      logFailureOnce("recover", e.what());
+      report = Recovery{damaged, 0, 0, 0, 0, found.unreadableOutboxRows, false};
+    }
+  }
+  if (!report.restored) {
+    // Nothing could be written: say how much is waiting in the file kept aside.
+    report.queuedSales = report.queuedChanges = 0;
+    for (const auto& row : found.outbox) {
+      auto entry = nlohmann::json::parse(row.json, nullptr, false);
+      ++(entry.is_object() && entry.value("table", "") == "orders" ? report.queuedSales
+                                                                   : report.queuedChanges);
+    }
+  }
+  logWarn("storage: from the damaged database {} queued sale(s), {} other queued change(s), {} "
+          "set-aside change(s) and {} setting(s) were {}; {} queued row(s) could not be read "
+          "({} of {} pages parsed)",
+          report.queuedSales, report.queuedChanges, report.keptForAccounts, report.settings,
+          report.restored ? "put back" : "found but could not be stored", report.unreadable,
+          found.pagesRead, found.pagesRead + found.pagesSkipped);
+  recovery_ = std::move(report);
 }
 
 Database::~Database() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -53,9 +54,25 @@ private:
 // Used only from the interface thread.
 //
 // When the database cannot be opened at all, the object stays usable but `available()` is false:
-// every statement fails, reads come back absent and writes report that nothing was stored.
+// every statement fails, reads come back absent and writes report that nothing was stored, and
+// `openFailure()` says why, for the screen.
+//
+// A file SQLite cannot read (damaged, truncated) is moved aside, never deleted; what can still
+// be read of it (see salvage.h) is written into the fresh database before anything else runs,
+// so queued sales are sent after all, and `recovery()` tells what happened.
 class Database {
 public:
+  struct Recovery {
+    std::filesystem::path keptAs;    // the damaged file, renamed aside
+    std::size_t queuedSales = 0;     // queue entries of sales put back in the queue
+    std::size_t queuedChanges = 0;   // other queue entries put back
+    std::size_t keptForAccounts = 0; // set-aside entries of signed-out accounts put back
+    std::size_t settings = 0;        // key-value rows put back (session, till, printer …)
+    std::size_t unreadable = 0;      // queue entries found but unreadable (those on lost pages
+                                     // cannot be counted)
+    bool restored = false;           // false: nothing could be written into the new database
+  };
+
   static constexpr std::string_view kFileName = "vendrix.db";
 
   Database(); // the user's data directory (see dataDirectory())
@@ -68,6 +85,8 @@ public:
   const std::filesystem::path& directory() const { return directory_; }
   std::filesystem::path file() const { return directory_ / kFileName; }
   int schemaVersion() const;
+  const std::optional<Recovery>& recovery() const { return recovery_; }
+  const std::string& openFailure() const { return openFailure_; }
   sqlite3* handle() const { return db_; } // tests and diagnostics
 
   Statement prepare(std::string_view sql);
@@ -95,6 +114,8 @@ public:
 private:
   bool open();
   void configure();
+  void moveAsideAndRecover();
+  void restore(const std::filesystem::path& damaged);
   void begin();
   void commit();
   void rollback();
@@ -103,6 +124,8 @@ private:
   sqlite3* db_ = nullptr;
   int depth_ = 0;
   std::set<std::string, std::less<>> logged_;
+  std::optional<Recovery> recovery_;
+  std::string openFailure_;
 };
 
 } // namespace vx::storage

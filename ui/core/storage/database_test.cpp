@@ -5,6 +5,7 @@
 #include "ui/core/storage/test_profile.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -112,6 +113,34 @@ TEST(Database, AnUnreadableFileIsMovedAsideAndTheProfileStartsAfresh) {
     movedAside += entry.path().filename().string().starts_with("vendrix.db.unreadable-") ? 1 : 0;
   EXPECT_EQ(movedAside, 1u);
   EXPECT_EQ(logs.count("moved aside"), 1u);
+}
+
+TEST(Database, SaysWhyWhenTheProfileCannotBeStoredAtAll) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& dir)> block;
+    const char* says;
+  };
+  // Tests run as root, so permissions would not stop them: something else stands in the way.
+  const Case cases[] = {
+      {"a file where the folder should be",
+       [](const std::filesystem::path& dir) { std::ofstream(dir.string()) << "x"; },
+       "cannot be used"},
+      {"a folder where the database should be",
+       [](const std::filesystem::path& dir) {
+         std::filesystem::create_directories(dir / Database::kFileName);
+       },
+       "cannot be created or opened"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempProfile tmp;
+    c.block(tmp.dir());
+    Database db(tmp.dir());
+    EXPECT_FALSE(db.available());
+    EXPECT_NE(db.openFailure().find(c.says), std::string::npos) << db.openFailure();
+    EXPECT_FALSE(db.recovery().has_value());
+  }
 }
 
 TEST(Database, ATransactionStoresAllOrNothing) {

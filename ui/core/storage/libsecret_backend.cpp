@@ -25,10 +25,17 @@ std::string takeError(GError* error) {
 
 class LibsecretBackend final : public SecretBackend {
 public:
+  LibsecretBackend() : cancellable_(g_cancellable_new()) {}
+  ~LibsecretBackend() override { g_object_unref(cancellable_); }
+  LibsecretBackend(const LibsecretBackend&) = delete;
+  LibsecretBackend& operator=(const LibsecretBackend&) = delete;
+
+  void cancelPending() override { g_cancellable_cancel(cancellable_); }
+
   Lookup lookup(const std::string& profile) override {
     Lookup result;
     GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(tokenSchema(), nullptr, &error, "profile",
+    gchar* secret = secret_password_lookup_sync(tokenSchema(), cancellable_, &error, "profile",
                                                 profile.c_str(), nullptr);
     if (error) {
       result.error = takeError(error);
@@ -45,9 +52,9 @@ public:
   Outcome store(const std::string& profile, const std::string& token) override {
     Outcome result;
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(tokenSchema(), SECRET_COLLECTION_DEFAULT,
-                                                       "Vendrix sign-in", token.c_str(), nullptr,
-                                                       &error, "profile", profile.c_str(), nullptr);
+    const gboolean stored = secret_password_store_sync(
+        tokenSchema(), SECRET_COLLECTION_DEFAULT, "Vendrix sign-in", token.c_str(), cancellable_,
+        &error, "profile", profile.c_str(), nullptr);
     if (error || !stored) {
       result.error = takeError(error);
       return result;
@@ -60,7 +67,8 @@ public:
     Outcome result;
     GError* error = nullptr;
     // FALSE without an error only means there was nothing to remove.
-    secret_password_clear_sync(tokenSchema(), nullptr, &error, "profile", profile.c_str(), nullptr);
+    secret_password_clear_sync(tokenSchema(), cancellable_, &error, "profile", profile.c_str(),
+                               nullptr);
     if (error) {
       result.error = takeError(error);
       return result;
@@ -68,6 +76,9 @@ public:
     result.ok = true;
     return result;
   }
+
+private:
+  GCancellable* cancellable_; // shared by every call; thread-safe
 };
 
 } // namespace

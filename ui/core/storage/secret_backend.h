@@ -26,6 +26,9 @@ public:
   virtual Lookup lookup(const std::string& profile) = 0;
   virtual Outcome store(const std::string& profile, const std::string& token) = 0;
   virtual Outcome remove(const std::string& profile) = 0; // ok also when nothing was stored
+  // Ends every call still waiting (an unlock prompt nobody answers) with an error, and every
+  // later call at once: the orderly stop must be able to join the worker threads.
+  virtual void cancelPending() {}
 };
 
 // The Secret Service over D-Bus (GNOME Keyring, KWallet …) through libsecret; the token is one

@@ -65,6 +65,11 @@ TokenVault::TokenVault(Database& db, ui::Loop& loop, ui::WorkerPool& pool,
       profile_(db.directory().string()), scope_(loop) {
 }
 
+TokenVault::~TokenVault() {
+  // A lookup held by an unlock prompt would otherwise keep the worker pool from being joined.
+  backend_->cancelPending();
+}
+
 void TokenVault::startLoading() {
   if (load_) return;
   load_ = std::make_unique<SharedPending>(*loop_);
@@ -74,6 +79,23 @@ void TokenVault::startLoading() {
 ui::Task<void> TokenVault::ensureLoaded() {
   startLoading();
   co_await load_->wait();
+}
+
+ui::Task<bool> TokenVault::loadedWithin(ui::Millis limitMs) {
+  startLoading();
+  if (loaded_) co_return true;
+  ui::Completion<bool> first(*loop_);
+  auto resolver = first.resolver();
+  const auto timer = loop_->setTimeout(limitMs, [resolver] { resolver.resolve(false); });
+  scope_.spawn(resolveWhenLoaded(resolver));
+  const bool loaded = co_await first; // only the first answer counts
+  loop_->cancel(timer);
+  co_return loaded;
+}
+
+ui::Task<void> TokenVault::resolveWhenLoaded(ui::Completion<bool>::Resolver resolver) {
+  co_await load_->wait();
+  resolver.resolve(true);
 }
 
 ui::Task<void> TokenVault::loadOnce() {

@@ -37,6 +37,7 @@ public:
   TokenVault(); // the running interface's Database and WorkerPool, the libsecret backend
   TokenVault(Database& db, ui::Loop& loop, ui::WorkerPool& pool,
              std::shared_ptr<SecretBackend> backend);
+  ~TokenVault(); // a secret store call still waiting is cancelled
   TokenVault(const TokenVault&) = delete;
   TokenVault& operator=(const TokenVault&) = delete;
 
@@ -44,6 +45,9 @@ public:
   // every call made before the read completes waits for that same read.
   void startLoading();
   ui::Task<void> ensureLoaded();
+  // The same read, waited for at most `limitMs` (a keyring waiting to be unlocked answers only
+  // once the person types the password): true when it has finished. The read goes on either way.
+  ui::Task<bool> loadedWithin(ui::Millis limitMs);
   bool isLoaded() const { return loaded_; }
 
   std::optional<std::string> getToken() const { return token_; }
@@ -62,6 +66,7 @@ private:
   void scheduleWrite();
   void noteFallback(std::string reason, const std::optional<std::string>& token);
   ui::Task<void> loadOnce();
+  ui::Task<void> resolveWhenLoaded(ui::Completion<bool>::Resolver resolver);
   ui::Task<void> writeLatest();
 
   Database* db_;

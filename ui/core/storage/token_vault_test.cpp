@@ -2,6 +2,7 @@
 #include "ui/core/storage/test_profile.h"
 #include "ui/core/storage/token_vault.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -23,8 +24,15 @@ public:
     std::unique_lock lock(mutex_);
     lookupThreads.push_back(std::this_thread::get_id());
     changed_.notify_all();
+    const int cancelsBefore = cancels;
     changed_.wait(lock, [this] { return !holdLookups; });
+    ++finishedLookups;
+    changed_.notify_all();
     Lookup result;
+    if (cancels != cancelsBefore) {
+      result.error = "Operation was cancelled";
+      return result;
+    }
     result.ok = answers;
     if (!answers) {
       result.error = "org.freedesktop.DBus.Error.ServiceUnknown";
@@ -59,6 +67,18 @@ public:
     holdLookups = false;
     changed_.notify_all();
   }
+  void cancelPending() override {
+    std::lock_guard lock(mutex_);
+    ++cancels; // ends the waiting calls only: the tests reuse the store for a later run
+    holdLookups = false;
+    changed_.notify_all();
+  }
+  // True once a lookup has returned; gives up after a generous bound so a hang fails the test.
+  bool waitForFinishedLookup() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30),
+                             [this] { return finishedLookups > 0; });
+  }
   void waitForLookup() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !lookupThreads.empty(); });
@@ -78,6 +98,8 @@ public:
   bool holdLookups = false;
   bool answers = true;
   bool removals = true;
+  int cancels = 0;
+  int finishedLookups = 0;
   std::map<std::string, std::string> items;
   std::vector<std::thread::id> lookupThreads;
 
@@ -149,6 +171,17 @@ TEST_F(TokenVaultTest, TheStartUpReadRunsInTheBackgroundWhileTheInterfaceGoesOn)
   ASSERT_EQ(fake->lookupThreads.size(), 1u) << "both callers share one read";
   EXPECT_NE(fake->lookupThreads[0], std::this_thread::get_id());
   EXPECT_FALSE(local.getItem("auth_token")) << "with a secret store, nothing in the database";
+}
+
+TEST_F(TokenVaultTest, ClosingWhileTheKeyringPromptsEndsTheWaitingRead) {
+  fake->items[profile()] = "tok-startup";
+  fake->holdLookups = true; // an unlock prompt nobody answers
+  auto v = vault();
+  v->startLoading();
+  fake->waitForLookup();
+  v.reset(); // the interface stops
+  EXPECT_TRUE(fake->waitForFinishedLookup()) << "the worker would keep the stop from joining it";
+  EXPECT_EQ(fake->cancels, 1);
 }
 
 TEST_F(TokenVaultTest, ASignInDuringTheStartUpReadIsKept) {

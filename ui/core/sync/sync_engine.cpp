@@ -42,6 +42,18 @@ bool SyncEngine::forced() const {
   return storage::isForcedOffline();
 }
 
+bool SyncEngine::waitingForToken() const {
+  if (!options_ || !options_->getToken) return false;
+  const auto token = options_->getToken();
+  return !token || token->empty();
+}
+
+void SyncEngine::tokenArrived() {
+  if (!options_ || forced() || waitingForToken()) return;
+  streamAllowed_ = true;
+  spawn(pullThenGoLive(run_));
+}
+
 void SyncEngine::publish(const std::function<void(SyncStatus&)>& change) {
   status_->set(change);
 }
@@ -309,6 +321,10 @@ ui::Task<void> refreshNow() {
 
 void clearSyncMeta() {
   syncEngine().clearSyncMeta();
+}
+
+void tokenArrived() {
+  syncEngine().tokenArrived();
 }
 
 std::size_t pendingForSignOut() {

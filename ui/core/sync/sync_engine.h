@@ -72,6 +72,9 @@ public:
   // True when nothing is left queued.
   ui::Task<bool> syncNow();
   void clearSyncMeta();
+  // See tokenArrived() below. Until then no request leaves: without the token each would be
+  // refused as signed out.
+  void tokenArrived();
 
   // Starts work in the engine's own scope (it ends with stop()).
   void spawn(ui::Task<void> task);
@@ -90,6 +93,7 @@ private:
 
   SyncEndpoint endpoint() const;
   bool forced() const;
+  bool waitingForToken() const;
   void publish(const std::function<void(SyncStatus&)>& change);
   void publishSyncing();
   void publishPending();
@@ -166,6 +170,9 @@ ui::Task<void> pull();
 ui::Task<void> drain();
 ui::Task<void> refreshNow();
 void clearSyncMeta();
+// The session's token has arrived after the engine started without it (a keyring unlocked
+// late): the pull, the queue's push and the change stream begin now.
+void tokenArrived();
 
 // Sign-out support (see sync.h for the order of the steps).
 // Entries not yet accepted by the backend (for the sign-out confirmation).

@@ -29,7 +29,7 @@ json metaWith(const std::string& lastPulledAt) {
 } // namespace
 
 ui::Task<void> SyncEngine::pullRun(std::uint64_t run) {
-  if (!options_ || forced() || run != run_) co_return;
+  if (!options_ || forced() || run != run_ || waitingForToken()) co_return;
   if (pullRunning_) {
     pullWanted_ = true;
     co_return;

@@ -51,7 +51,7 @@ void SyncEngine::backOff() {
 }
 
 ui::Task<void> SyncEngine::drainRun(std::uint64_t run) {
-  if (!options_ || forced() || run != run_) co_return;
+  if (!options_ || forced() || run != run_ || waitingForToken()) co_return;
   if (pushRunning_) {
     drainWanted_ = true;
     co_return;
@@ -260,7 +260,8 @@ void SyncEngine::announceSales(std::size_t count) {
 ui::Task<bool> SyncEngine::syncNow() {
   const std::uint64_t run = run_;
   while (true) {
-    if (run != run_ || !options_ || forced()) co_return outbox_->outboxSize() == 0;
+    if (run != run_ || !options_ || forced() || waitingForToken())
+      co_return outbox_->outboxSize() == 0;
     if (pushRunning_) {
       co_await waitForPush();
       continue;
