@@ -9,6 +9,7 @@
 #endif
 #include "host/serve/http_view.h"
 #include "ui/app/interface.h"
+#include "ui/core/api/api_settings.h"
 #include "ui/runtime/log.h"
 
 #include <atomic>
@@ -113,6 +114,8 @@ int serve(const CommandLine& line) {
   }
   HttpView::Options options;
   options.port = line.port.value_or(0);
+  // After the profile is taken: the demo shop's address is known by then.
+  options.backendUrl = api::ApiSettings::fromEnvironment().backendUrl;
   if (VENDRIX_TEST_HOOKS && std::getenv("VENDRIX_TESTING")) {
     if (const char* latency = std::getenv("VENDRIX_TEST_VIEW_LATENCY_MS"))
       options.latencyMs = std::atoi(latency);

@@ -56,6 +56,7 @@ async function open(path) {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
+  await app.enter(context); // the printed token is spent at its first use: later contexts share its cookie
   await page.goto(app.at(path));
   return { page, errors, close: () => context.close() };
 }

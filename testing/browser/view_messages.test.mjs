@@ -19,9 +19,12 @@ after(async () => {
   await app?.stop();
 });
 
+// What the page's own requests carry: the browser's fetch metadata of a same-origin request.
+const sameOrigin = { "Sec-Fetch-Site": "same-origin", "Sec-Fetch-Mode": "cors" };
+
 const post = (text) => fetch(`${app.origin}/__view/send`, {
   method: "POST",
-  headers: { Cookie: cookie, "Content-Type": "text/plain" },
+  headers: { Cookie: cookie, "Content-Type": "text/plain", ...sameOrigin },
   body: text,
 });
 
@@ -29,7 +32,7 @@ const post = (text) => fetch(`${app.origin}/__view/send`, {
 // first one from now on that satisfies pred.
 async function openStream() {
   const controller = new AbortController();
-  const answer = await fetch(`${app.origin}/__view/stream`, { headers: { Cookie: cookie }, signal: controller.signal });
+  const answer = await fetch(`${app.origin}/__view/stream`, { headers: { Cookie: cookie, ...sameOrigin }, signal: controller.signal });
   assert.equal(answer.status, 200);
   const reader = answer.body.getReader();
   const decoder = new TextDecoder();
@@ -76,9 +79,16 @@ test("a size whose width is not a number is dropped and the next message is answ
   assert.equal(first.route.path, "/some/unknown/route");
   assert.equal((await post(JSON.stringify({ t: "ack", seq: first.seq }))).status, 204);
 
-  for (const bad of ['{"t":"size","width":"x"}', '{"t":5}', '{"t":"history","index":"0"}', "[1,2"]) {
+  // The viewport refuses what is not a message at all; the interface drops what does not fit.
+  const cases = [
+    ['{"t":"size","width":"x"}', 204],
+    ['{"t":"history","index":"0"}', 204],
+    ['{"t":5}', 400],
+    ["[1,2", 400],
+  ];
+  for (const [bad, status] of cases) {
     const answer = await post(bad);
-    assert.equal(answer.status, 204, bad);
+    assert.equal(answer.status, status, bad);
   }
   // Still there: the page loads again and gets its render.
   render = stream.next(isRender);
@@ -89,6 +99,6 @@ test("a size whose width is not a number is dropped and the next message is answ
   const index = await fetch(`${app.origin}/`, { headers: { Cookie: cookie } });
   assert.equal(index.status, 200);
   assert.match(app.output(), /page message dropped: size\.width must be a whole number/);
-  assert.match(app.output(), /page message dropped: t must be a string/);
+  assert.match(app.output(), /page message dropped: history\.index must be/);
   stream.close();
 });
