@@ -321,6 +321,28 @@ TEST_F(PosFixture, RecentSalesShowSalesMadeOnThisDeviceAsSyncing) {
   EXPECT_FALSE(has(h.byTestId("sale-row").nth(0).text(), "Syncing"));
 }
 
+TEST_F(PosFixture, CountsOfASaleTheBackendRecordedAreWholeNumbers) {
+  signIn();
+  // The backend keeps quantities and the item count as decimal numbers (2.0).
+  auto sale = sandbox.post(
+      "/sellers/me/pos/sale",
+      {{"payment_method", "cash"},
+       {"items",
+        json::array({{{"product_id", sb::demo::productId(1)}, {"quantity", 2}, {"price", 185}}})}},
+      token);
+  ASSERT_EQ(sale->status, 201) << sale->body;
+  openTill();
+  modeButton("Orders").click();
+  h.settle();
+  auto first = h.byTestId("sale-row").nth(0);
+  EXPECT_TRUE(has(first.text(), " · 2 items")) << first.text();
+  EXPECT_FALSE(has(first.text(), "2.0")) << first.text();
+  first.click();
+  h.settle();
+  EXPECT_TRUE(h.sees("2 × Ksh")) << h.visibleText();
+  EXPECT_FALSE(h.sees("2.0 ×"));
+}
+
 TEST_F(PosFixture, TheTillsBranchIsChosenAndKept) {
   signIn();
   openTill();
