@@ -2,49 +2,40 @@
 // password and every sign-in code on standard output) in headless Chromium. The code is pasted
 // into the first box; after a restart on the same profile the person is still signed in.
 import assert from "node:assert/strict";
-import {mkdtempSync, rmSync} from "node:fs";
-import {tmpdir} from "node:os";
-import {join} from "node:path";
-import {after, before, test} from "node:test";
-import {chromium} from "playwright-core";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { chromium } from "playwright-core";
 
 import {
-  chromiumArgs,
-  chromiumPath,
-  requestSignInCode,
-  startDemo as startDemoApp,
-  useTestClock,
+  chromiumArgs, chromiumPath, requestSignInCode, startDemo as startDemoApp, useTestClock,
 } from "./serve_app.mjs";
 
-const WAIT = {
-  timeout : 20000
-};
+const WAIT = { timeout: 20000 };
 let browser;
 let dataDir;
 
 before(async () => {
   dataDir = mkdtempSync(join(tmpdir(), "vendrix-signin-"));
-  browser = await chromium.launch({executablePath : chromiumPath(), args : chromiumArgs});
+  browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
 });
 
 after(async () => {
   await browser?.close();
-  if (dataDir) rmSync(dataDir, {recursive : true, force : true});
+  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
 });
 
 // What the six boxes hold, "_" for an empty one.
-const boxes = (page) => page.evaluate(
-    () => Array.from({length : 6}, (_, i) => document.querySelector(`#code-${i + 1}`)?.value || "_")
-              .join(""));
+const boxes = (page) => page.evaluate(() =>
+  Array.from({ length: 6 }, (_, i) => document.querySelector(`#code-${i + 1}`)?.value || "_").join(""));
 
 async function expectBoxes(page, expected, what) {
   try {
-    await page.waitForFunction(
-        (want) => Array
-                      .from({length : 6},
-                            (_, i) => document.querySelector(`#code-${i + 1}`)?.value || "_")
-                      .join("") === want,
-        expected, {timeout : 5000});
+    await page.waitForFunction((want) => Array.from({ length: 6 },
+      (_, i) => document.querySelector(`#code-${i + 1}`)?.value || "_").join("") === want,
+    expected, { timeout: 5000 });
   } catch {
     assert.equal(await boxes(page), expected, what);
   }
@@ -62,12 +53,12 @@ async function typeKeys(page, keys, gapMs) {
 // One run of the app on the shared profile. `waitFor(re)` resolves with the first match of `re`
 // in what the app printed from now on.
 async function startDemo() {
-  const run = startDemoApp(dataDir, {timeout : WAIT.timeout});
-  return {...run, ...(await run.signInDetails())};
+  const run = startDemoApp(dataDir, { timeout: WAIT.timeout });
+  return { ...run, ...(await run.signInDetails()) };
 }
 
 const shows = (page, text) =>
-    page.waitForFunction((t) => document.querySelector("#app").innerText.includes(t), text, WAIT);
+  page.waitForFunction((t) => document.querySelector("#app").innerText.includes(t), text, WAIT);
 
 test("sign in with a pasted code, restart, still signed in", async () => {
   let app = await startDemo();
@@ -76,13 +67,11 @@ test("sign in with a pasted code, restart, still signed in", async () => {
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   try {
-    const code = await requestSignInCode(
-        page, {url : app.url, shop : app, password : app.password, ...WAIT});
+    const code = await requestSignInCode(page, { url: app.url, shop: app, password: app.password, ...WAIT });
     await shows(page, "Code sent by email to");
 
     // A real paste into the first box: the clipboard holds the code, Ctrl+V in the box.
-    await context.grantPermissions([ "clipboard-read", "clipboard-write" ],
-                                   {origin : new URL(app.url).origin});
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.url).origin });
     await page.evaluate((text) => navigator.clipboard.writeText(text), code);
     await page.locator("#code-1").focus();
     await page.keyboard.press("Control+V");
@@ -114,79 +103,75 @@ test("sign in with a pasted code, restart, still signed in", async () => {
 // completes a wrong code, since three wrong codes lock the sign-in.
 test("the code boxes keep every digit: overwrite, Backspace, paste, keys 5 ms apart", async () => {
   const profile = mkdtempSync(join(tmpdir(), "vendrix-signin-boxes-"));
-  const run = startDemoApp(profile, {timeout : WAIT.timeout});
-  const app = {...run, ...(await run.signInDetails())};
+  const run = startDemoApp(profile, { timeout: WAIT.timeout });
+  const app = { ...run, ...(await run.signInDetails()) };
   const context = await browser.newContext();
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await useTestClock(page);
   try {
-    const code = await requestSignInCode(
-        page, {url : app.url, shop : app, password : app.password, ...WAIT});
+    const code = await requestSignInCode(page, { url: app.url, shop: app, password: app.password, ...WAIT });
     await shows(page, "Code sent by email to");
-    await context.grantPermissions([ "clipboard-read", "clipboard-write" ],
-                                   {origin : new URL(app.url).origin});
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.url).origin });
     const focused = () => page.evaluate(() => document.activeElement?.id || "");
-    const waitFocus = (id) =>
-        page.waitForFunction((want) => document.activeElement?.id === want, id, WAIT);
+    const waitFocus = (id) => page.waitForFunction((want) => document.activeElement?.id === want, id, WAIT);
 
     const cases = [
       {
-        name : "digits typed at a person's pace move along the boxes",
-        run : async () => {
+        name: "digits typed at a person's pace move along the boxes",
+        run: async () => {
           for (const d of "123") {
             await page.keyboard.press(d);
             await waitFocus(`code-${Number(d) + 1}`);
           }
         },
-        boxes : "123___",
+        boxes: "123___",
       },
       {
-        name : "a digit typed over a filled box replaces it",
-        run : async () => {
+        name: "a digit typed over a filled box replaces it",
+        run: async () => {
           await page.locator("#code-2").click();
           await page.keyboard.press("9");
           await waitFocus("code-3");
         },
-        boxes : "193___",
+        boxes: "193___",
       },
       {
-        name : "Backspace in a filled box erases its digit",
-        run : async () => { await page.keyboard.press("Backspace"); },
-        boxes : "19____",
+        name: "Backspace in a filled box erases its digit",
+        run: async () => { await page.keyboard.press("Backspace"); },
+        boxes: "19____",
       },
       {
-        name : "Backspace in an empty box erases the previous digit",
-        run : async () => {
+        name: "Backspace in an empty box erases the previous digit",
+        run: async () => {
           await page.keyboard.press("Backspace");
           await waitFocus("code-2");
         },
-        boxes : "1_____",
+        boxes: "1_____",
       },
       {
-        name : "a few digits pasted fill from that box on",
-        run : async () => {
+        name: "a few digits pasted fill from that box on",
+        run: async () => {
           await page.evaluate((text) => navigator.clipboard.writeText(text), "4 5");
           await page.keyboard.press("Control+V");
           await waitFocus("code-4");
         },
-        boxes : "145___",
+        boxes: "145___",
       },
       {
-        name : "Backspace from the last box clears them all",
-        run : async () => {
+        name: "Backspace from the last box clears them all",
+        run: async () => {
           await page.locator("#code-6").click();
-          for (let i = 0; i < 6; i += 1)
-            await page.keyboard.press("Backspace");
+          for (let i = 0; i < 6; i += 1) await page.keyboard.press("Backspace");
           await waitFocus("code-1");
         },
-        boxes : "______",
+        boxes: "______",
       },
       {
-        name : "five digits 5 ms apart",
-        run : async () => { await typeKeys(page, "80417".split(""), 5); },
-        boxes : "80417_",
+        name: "five digits 5 ms apart",
+        run: async () => { await typeKeys(page, "80417".split(""), 5); },
+        boxes: "80417_",
       },
     ];
     await page.locator("#code-1").focus();
@@ -206,6 +191,6 @@ test("the code boxes keep every digit: overwrite, Backspace, paste, keys 5 ms ap
   } finally {
     await context.close();
     await app.stop();
-    rmSync(profile, {recursive : true, force : true});
+    rmSync(profile, { recursive: true, force: true });
   }
 });
