@@ -64,6 +64,9 @@ TEST_F(ProductEditor, VariantsFromTheBackendKeepTheirIdsWhenSaved) {
   openProduct(34); // Cotton T-Shirt, Size x Colour
   EXPECT_TRUE(h.sees("6 variants"));
   EXPECT_TRUE(h.byLabel("S / Black price").exists()) << "Size stays the first option";
+  // Prices as money text and stock as a count, however the record wrote the numbers.
+  EXPECT_EQ(h.byLabel("L / White price").value(), "900.00");
+  EXPECT_EQ(h.byLabel("M / Black stock").value(), "11");
   h.byLabel("S / Black price").fill("875");
   saveFromBar();
   json saved = serverProduct(demo::productId(34));
