@@ -41,7 +41,10 @@ void AppLayout::decorate(Node& root) {
   root.append(hotkeys("Mod+K"));
   root.append(onHotkey([this](const Event&) { frame_.togglePalette(); }));
   // Leaving or reloading the page while a form is dirty asks first (the page reads this).
-  if (useUnsavedChangesStore().state().isDirty()) root.append(attr("data-confirm-unload", ""));
+  if (useUnsavedChangesStore().state().isDirty())
+    root.append(attr("data-confirm-unload", ""));
+  else
+    frame_.leaveRefused = false;
 }
 
 Node AppLayout::wide(Node content, const ui::RouteMatch& route) {

@@ -2,6 +2,7 @@
 
 #include "ui/core/session/sign_out.h"
 #include "ui/core/shell/command_palette.h"
+#include "ui/core/shell/unsaved_changes_store.h"
 #include "ui/runtime/app.h"
 
 namespace vx::shell {
@@ -20,6 +21,12 @@ bool isCurrentPlace(const std::string& target) {
 void ShellFrame::navigate(const std::string& target) {
   closePanels();
   if (isCurrentPlace(target)) return;
+  // Leaving a form with unsaved changes by the frame's navigation is refused: the form would
+  // stay below the new page and its bar with it, saving or discarding a form nobody sees.
+  if (useUnsavedChangesStore().state().isDirty()) {
+    leaveRefused = true;
+    return;
+  }
   ui::App::current().router().push(target);
 }
 
