@@ -66,6 +66,12 @@ Node AppLayout::narrow(Node content, const ui::RouteMatch& route) {
 }
 
 Node AppLayout::wrap(Node content, const ui::RouteMatch& route) {
+  // A kiosk is a till a stranger stands at: none of the frame (its shortcuts, its palette, its
+  // menus and links, the shop's data they show) is there, only the screen.
+  if (kioskModeActive()) {
+    frame_.closePanels();
+    return div(cls("app-frame app-frame-full app-frame-kiosk"), std::move(content));
+  }
   if (isFullScreenPath(route.path)) {
     Node root = div(cls("app-frame app-frame-full"), std::move(content));
     decorate(root);
