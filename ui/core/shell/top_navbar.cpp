@@ -4,6 +4,7 @@
 #include "ui/core/shell/identity.h"
 #include "ui/core/shell/sync_controls.h"
 #include "ui/core/shell/unsaved_changes_store.h"
+#include "ui/runtime/host_platform.h"
 #include "ui/runtime/log.h"
 
 namespace vx::shell {
@@ -95,7 +96,8 @@ Node TopNavbar(ShellFrame& frame, const ui::RouteMatch&) {
       dirty ? UnsavedChangesBar(frame)
             : button(cls("search-trigger"), ariaLabel("Search or jump to…"),
                      iconNode("search-outline", "icon-sm"), span(cls("grow"), "Search or jump to…"),
-                     span(cls("kbd"), "⌘K"), onClick([&frame] { frame.togglePalette(); }));
+                     span(cls("kbd"), ui::shortcutText("K")),
+                     onClick([&frame] { frame.togglePalette(); }));
   return header(cls("top-navbar"),
                 button(cls("top-logo"), ariaLabel("Home"),
                        img(src("/images/wordmark.svg"), attr("alt", "Vendrix")),
