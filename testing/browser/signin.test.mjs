@@ -111,6 +111,14 @@ test("the code boxes keep every digit: overwrite, Backspace, paste, keys 5 ms ap
   page.on("pageerror", (e) => errors.push(e.message));
   await useTestClock(page);
   try {
+    // The form's own message, not the browser's bubble: an e-mail field the browser would check.
+    await page.goto(app.url);
+    await page.waitForFunction(() => location.pathname === "/login", null, WAIT);
+    await page.locator("#email").fill("njeri@");
+    await page.getByRole("button", { name: "Continue" }).click();
+    await shows(page, "Enter a valid email address");
+    assert.equal(await page.evaluate(() => document.querySelectorAll("form:not([novalidate])").length), 0);
+
     const code = await requestSignInCode(page, { url: app.url, shop: app, password: app.password, ...WAIT });
     await shows(page, "Code sent by email to");
     await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(app.url).origin });
