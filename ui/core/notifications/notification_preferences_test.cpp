@@ -171,7 +171,7 @@ TEST(PreferencesInTheDemo, TheSandboxKeepsWhatThePersonChose) {
       sandbox::testing::bodyOf(backend.get("/sellers/me/notification-preferences", token));
   EXPECT_EQ(stored["event_channels"], (json{{"order.created", {{"email", true}}}}));
   // Read again from the backend, the screen shows the choice.
-  useNotificationPreferencesStore().refresh();
+  h.app().spawn(useNotificationPreferencesStore().refresh());
   h.settle();
   EXPECT_EQ(h.byLabel("New order: Email").attr("checked"), "");
   EXPECT_TRUE(h.byLabel("New order: Email").node().attr("checked"));
