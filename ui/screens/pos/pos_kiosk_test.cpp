@@ -149,7 +149,9 @@ TEST_F(KioskTill, NothingOfTheSignedInFrameWorksOrShowsAtTheKiosk) {
   // Nothing from the shop's books: no customer, no order.
   for (const auto& c : sync::readTable("customers")) {
     std::string email = c.value("email", "");
-    if (!email.empty()) EXPECT_FALSE(h.sees(email)) << email;
+    if (!email.empty()) {
+      EXPECT_FALSE(h.sees(email)) << email;
+    }
   }
   EXPECT_FALSE(h.sees("#100")) << "no order number";
 }
