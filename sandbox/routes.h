@@ -14,6 +14,7 @@ void registerPosRoutes(httplib::Server& server, Core& core);
 void registerOrderRoutes(httplib::Server& server, Core& core);
 void registerCollectionRoutes(httplib::Server& server, Core& core);
 void registerCatalogueRoutes(httplib::Server& server, Core& core);
+void registerNotificationPreferenceRoutes(httplib::Server& server, Core& core);
 void registerControlRoutes(httplib::Server& server, Core& core);
 
 } // namespace vx::sandbox

@@ -113,6 +113,7 @@ bool Sandbox::start(int port) {
   registerOrderRoutes(server, core);
   registerCollectionRoutes(server, core);
   registerCatalogueRoutes(server, core);
+  registerNotificationPreferenceRoutes(server, core);
   registerControlRoutes(server, core);
 
   int bound = port == 0 ? server.bind_to_any_port(kLoopback)

@@ -161,7 +161,19 @@ void Locator::type(std::string_view chars) const {
     bool hasKeydown = false;
     for (const auto& h : n.handlers())
       hasKeydown |= h.type == "keydown";
+    // A key the page blocks never reaches the control's value (the page prevents it).
+    std::vector<const Node*> path;
+    pathTo(harness_->app().lastTree(), &n, path);
+    bool blocked = false;
+    for (const Node* on : path) {
+      std::string keys = " " + attrOr(*on, "data-block-keys") + " ";
+      blocked |= keys.find(" " + ch + " ") != std::string::npos;
+    }
     if (hasKeydown) harness_->sendEvent(n, "keydown", {{"key", ch}});
+    if (blocked) {
+      harness_->typed_[key] = base;
+      continue;
+    }
     harness_->sendEvent(node(), "input", {{"value", next}});
     // A value the interface forces (upper-cased, filtered) replaces what was typed. The field
     // may be gone: the last character may have submitted the form.

@@ -3,6 +3,7 @@
 #include "ui/printing/printer_facade.h"
 #include "ui/printing/printer_fields.h"
 #include "ui/printing/printer_store.h"
+#include "ui/runtime/host_platform.h"
 
 #include <functional>
 
@@ -90,7 +91,8 @@ Node PrinterSettingsScreen::findCard() {
       div(cls("row gap-lg between align-start"),
           div(cls("column gap-2xs grow"), h2("Find my printer"),
               p(cls("muted"), "Scans the network, USB printers, and paired Bluetooth devices. "
-                              "Bluetooth printers must be paired in Windows Settings first.")),
+                              "Bluetooth printers must be paired " +
+                                  ui::bluetoothSettingsPlace() + " first.")),
           button(cls("btn btn-primary shrink-0"), disabled(!silentPrintHost() || scanning_),
                  when(scanning_, span(cls("spinner spinner-sm spinner-white"))),
                  scanning_ ? "Scanning..." : "Detect printers",
@@ -231,22 +233,32 @@ Node PrinterSettingsScreen::manualSetupCard() {
                       transportOption(kTransportUsb), transportOption(kTransportBluetooth))));
 
   if (config.transport == kTransportUsb) {
-    card.append(field("printer-queue", "Windows printer name",
+    // Printing through the system's queue by the printer's name is Windows's way; elsewhere
+    // the host answers that it cannot, and the hint says so before anyone tries.
+    const bool windows = ui::hostPlatform() == ui::HostPlatform::Windows;
+    card.append(field("printer-queue", windows ? "Windows printer name" : "Printer name",
                       input(id("printer-queue"), cls("input"), placeholder("XP-80C"),
                             value(config.printerName), onInput([](const Event& e) {
                               updateConfig([&](PrinterConfig& c) { c.printerName = e.value; });
                             })),
-                      "Exactly as shown in Windows Settings, Printers and scanners. Use Detect "
-                      "printers above to pick from a list."));
+                      windows ? "Exactly as shown in Windows Settings, Printers and scanners. Use "
+                                "Detect printers above to pick from a list."
+                              : "Printing to a USB printer by its name works on Windows only. On "
+                                "this computer, connect the printer by network (LAN) or "
+                                "Bluetooth."));
   } else if (config.transport == kTransportBluetooth) {
-    card.append(field("printer-com-port", "COM port",
-                      input(id("printer-com-port"), cls("input"), placeholder("COM5"),
-                            value(config.comPort), onInput([](const Event& e) {
-                              updateConfig(
-                                  [&](PrinterConfig& c) { c.comPort = comPortFromField(e.value); });
-                            })),
-                      "Pair the printer in Windows Bluetooth settings first - it appears as an "
-                      "outgoing COM port."));
+    const bool windows = ui::hostPlatform() == ui::HostPlatform::Windows;
+    card.append(field(
+        "printer-com-port", windows ? "COM port" : "Serial port",
+        input(id("printer-com-port"), cls("input"), placeholder(windows ? "COM5" : "/dev/rfcomm0"),
+              value(config.comPort), onInput([](const Event& e) {
+                updateConfig([&](PrinterConfig& c) { c.comPort = comPortFromField(e.value); });
+              })),
+        windows ? "Pair the printer in Windows Bluetooth settings first - it "
+                  "appears as an outgoing COM port."
+                : "Pair the printer " + ui::bluetoothSettingsPlace() +
+                      " first - it appears as a serial port such as "
+                      "/dev/rfcomm0."));
   } else {
     card.append(div(
         cls("printer-address row gap-md align-start"),

@@ -203,20 +203,24 @@ TEST_F(PrinterScreenTest, ManualSetupStoresWhatEachFieldMeans) {
   h.byRole("radio", "Bluetooth").click();
   EXPECT_EQ(config().transport, "bluetooth");
   EXPECT_FALSE(h.byLabel("Printer IP address").exists());
-  h.byLabel("COM port").type(" com5 ");
+  // This is Linux: no COM ports and no Windows Settings in the texts.
+  EXPECT_FALSE(h.sees("Windows"));
+  EXPECT_TRUE(h.sees("Pair the printer in the system's Bluetooth settings first"));
+  h.byLabel("Serial port").type(" com5 ");
   EXPECT_EQ(config().comPort, "COM5");
-  h.byLabel("COM port").fill(" /dev/rfcomm0 ");
+  h.byLabel("Serial port").fill(" /dev/rfcomm0 ");
   EXPECT_EQ(config().comPort, "/dev/rfcomm0");
   EXPECT_EQ(stored()["comPort"], "/dev/rfcomm0");
   EXPECT_TRUE(h.sees("Bluetooth - /dev/rfcomm0"));
 
   h.byRole("radio", "USB").click();
-  h.byLabel("Windows printer name").fill("XP-80C");
+  h.byLabel("Printer name").fill("XP-80C");
+  EXPECT_TRUE(h.sees("Printing to a USB printer by its name works on Windows only."));
   EXPECT_EQ(config().printerName, "XP-80C");
   EXPECT_EQ(config().host, "127.0.0.9") << "each transport keeps its own field";
 
   h.button("Manual setup").click();
-  EXPECT_FALSE(h.byLabel("Windows printer name").exists());
+  EXPECT_FALSE(h.byLabel("Printer name").exists());
 }
 
 TEST_F(PrinterScreenTest, ReceiptOptionsNeedSilentPrintingOnAndAreWrittenAtOnce) {

@@ -279,7 +279,6 @@ VX_HTML_ELEMENT(strong, "strong")
 VX_HTML_ELEMENT(em, "em")
 VX_HTML_ELEMENT(small, "small")
 VX_HTML_ELEMENT(label, "label")
-VX_HTML_ELEMENT(form, "form")
 VX_HTML_ELEMENT(textarea, "textarea")
 VX_HTML_ELEMENT(select, "select")
 VX_HTML_ELEMENT(option, "option")
@@ -309,6 +308,11 @@ VX_HTML_ELEMENT(a, "a")
 // <button type="button">: a button never submits a form unless given type("submit").
 template <class... Args> Node button(Args&&... args) {
   return el("button", type("button"), std::forward<Args>(args)...);
+}
+// <form novalidate>: every form reports its own messages, in the product's words; the
+// browser's validation bubbles (in the browser's language, over the field) never show.
+template <class... Args> Node form(Args&&... args) {
+  return el("form", attr("novalidate", ""), std::forward<Args>(args)...);
 }
 template <class... Args> Node input(Args&&... args) {
   return el("input", std::forward<Args>(args)...);

@@ -72,6 +72,13 @@ TEST(Html, BooleanAttributesClassesAndVoidElements) {
   EXPECT_EQ(toHtml(s), "<button type=\"submit\">Go</button>");
 }
 
+TEST(Html, FormsLeaveValidationToTheScreens) {
+  // An e-mail field in a form: the browser would check it on submit and show its own bubble.
+  Node f = form(cls("column"), input(type("email")), button(type("submit"), "Continue"));
+  EXPECT_EQ(toHtml(f), "<form novalidate class=\"column\"><input type=\"email\">"
+                       "<button type=\"submit\">Continue</button></form>");
+}
+
 TEST(Html, ControlCharactersNeverReachThePage) {
   EXPECT_EQ(escape(std::string("a\x01\x1b[b\tc\n", 8)), "a[b\tc\n");
 }

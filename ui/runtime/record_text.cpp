@@ -1,6 +1,8 @@
 #include "ui/runtime/record_text.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 
 namespace vx {
@@ -11,14 +13,31 @@ std::string textOf(const nlohmann::json& record, std::string_view key) {
   return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+std::string displayText(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
+  if (value.is_number_integer()) return std::to_string(value.get<std::int64_t>());
+  if (!value.is_number_float()) return {};
+  double d = value.get<double>();
+  if (!std::isfinite(d)) return {};
+  // Whole numbers within the exact range of a double print as integers.
+  if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0)
+    return std::to_string(static_cast<std::int64_t>(d));
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
+  return ec == std::errc() ? std::string(buffer, end) : value.dump();
+}
+
 std::string displayTextOf(const nlohmann::json& record, std::string_view key) {
   if (!record.is_object()) return {};
   auto it = record.find(key);
   if (it == record.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-  if (it->is_number()) return it->dump();
-  return {};
+  return displayText(*it);
+}
+
+std::string hashNumber(std::string_view number) {
+  if (number.empty()) return {};
+  return number.front() == '#' ? std::string(number) : "#" + std::string(number);
 }
 
 std::string trimmed(std::string_view text) {

@@ -1,3 +1,4 @@
+#include "sandbox/sandbox_test_support.h"
 #include "testing/screen_harness.h"
 #include "ui/core/api/requester.h"
 #include "ui/core/api/test_backend.h"
@@ -143,6 +144,37 @@ TEST_F(PreferencesScreenTest, DoNotDisturbNeedsBothTimesAndAFailedSaveSaysWhy) {
 
   h.byLabel("Online Store").check(false);
   EXPECT_TRUE(h.sees("No order sources selected — you won't get WhatsApp alerts for new orders."));
+}
+
+// The demo's own backend answers the screen for real: the choices are kept for the person
+// signed in and read back.
+TEST(PreferencesInTheDemo, TheSandboxKeepsWhatThePersonChose) {
+  sandbox::testing::Harness backend;
+  const std::string token = backend.signIn();
+  ASSERT_FALSE(token.empty());
+  vx::testing::ScreenHarness h(defineNotificationRoutes);
+  api::api().setBackendUrl(backend.sandbox.url());
+  api::ApiConfig config;
+  config.getToken = [token] { return std::optional<std::string>(token); };
+  api::api().configure(std::move(config));
+  h.open("/settings/notifications");
+  h.settle();
+  EXPECT_FALSE(h.sees("Not found")) << h.visibleText();
+  EXPECT_TRUE(h.sees("Orders"));
+  EXPECT_TRUE(h.sees("Low stock"));
+  h.byLabel("New order: Email").check(true);
+  h.button("Save").click();
+  h.settle();
+  EXPECT_TRUE(h.sees("Notification preferences saved.")) << h.visibleText();
+
+  auto stored =
+      sandbox::testing::bodyOf(backend.get("/sellers/me/notification-preferences", token));
+  EXPECT_EQ(stored["event_channels"], (json{{"order.created", {{"email", true}}}}));
+  // Read again from the backend, the screen shows the choice.
+  h.app().spawn(useNotificationPreferencesStore().refresh());
+  h.settle();
+  EXPECT_EQ(h.byLabel("New order: Email").attr("checked"), "");
+  EXPECT_TRUE(h.byLabel("New order: Email").node().attr("checked"));
 }
 
 } // namespace

@@ -41,7 +41,10 @@ void AppLayout::decorate(Node& root) {
   root.append(hotkeys("Mod+K"));
   root.append(onHotkey([this](const Event&) { frame_.togglePalette(); }));
   // Leaving or reloading the page while a form is dirty asks first (the page reads this).
-  if (useUnsavedChangesStore().state().isDirty()) root.append(attr("data-confirm-unload", ""));
+  if (useUnsavedChangesStore().state().isDirty())
+    root.append(attr("data-confirm-unload", ""));
+  else
+    frame_.leaveRefused = false;
 }
 
 Node AppLayout::wide(Node content, const ui::RouteMatch& route) {
@@ -63,6 +66,12 @@ Node AppLayout::narrow(Node content, const ui::RouteMatch& route) {
 }
 
 Node AppLayout::wrap(Node content, const ui::RouteMatch& route) {
+  // A kiosk is a till a stranger stands at: none of the frame (its shortcuts, its palette, its
+  // menus and links, the shop's data they show) is there, only the screen.
+  if (kioskModeActive()) {
+    frame_.closePanels();
+    return div(cls("app-frame app-frame-full app-frame-kiosk"), std::move(content));
+  }
   if (isFullScreenPath(route.path)) {
     Node root = div(cls("app-frame app-frame-full"), std::move(content));
     decorate(root);

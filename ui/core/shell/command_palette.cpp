@@ -27,12 +27,7 @@ std::string lower(std::string s) {
 }
 
 std::string textOf(const json& o, const char* key) {
-  if (!o.is_object()) return {};
-  auto it = o.find(key);
-  if (it == o.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-  return {};
+  return displayTextOf(o, key);
 }
 
 std::string joinName(const json& o) {
@@ -156,11 +151,11 @@ std::vector<PaletteResult> orderResults(const json& body, const std::string& que
     const json shipping = o.value("shipping_address", json());
     std::string shipName = textOf(shipping, "full_name");
     if (shipName.empty()) shipName = joinName(shipping);
-    const bool hit = lower(number).find(q) != std::string::npos ||
+    const bool hit = lower(hashNumber(number)).find(q) != std::string::npos ||
                      (!customer.empty() && lower(customer).find(q) != std::string::npos) ||
                      (!shipName.empty() && lower(shipName).find(q) != std::string::npos);
     if (!hit) continue;
-    out.push_back({"#" + number,
+    out.push_back({hashNumber(number),
                    joined(customer.empty() ? shipName : customer, textOf(o, "status")),
                    notifications::orderRoute(id)});
   }

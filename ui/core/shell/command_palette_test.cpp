@@ -86,7 +86,7 @@ TEST_F(CommandPaletteTest, ResultsAreListedAndTheArrowsAndEnterOpenOne) {
     } else if (req.path.ends_with("/orders")) {
       body["orders"] = json::array(
           {{{"_id", "o1"},
-            {"order_number", "1001"},
+            {"order_number", "#1001"}, // the backend's numbers carry their "#"
             {"status", "paid"},
             {"customer", {{"first_name", "Achieng"}, {"last_name", "Sugarman"}}}},
            {{"_id", "o2"}, {"order_number", "1002"}, {"customer", {{"first_name", "Baraka"}}}}});
@@ -102,6 +102,7 @@ TEST_F(CommandPaletteTest, ResultsAreListedAndTheArrowsAndEnterOpenOne) {
   h.settle();
   EXPECT_TRUE(h.sees("Sugar 1kg"));
   EXPECT_TRUE(h.sees("#1001"));
+  EXPECT_FALSE(h.sees("##1001")) << "one hash, whether or not the number has it";
   EXPECT_FALSE(h.sees("#1002")) << "orders are narrowed to the query";
   EXPECT_FALSE(h.bySelector("div", "aria-label", "Customers").exists())
       << "a failing search only empties its own group";

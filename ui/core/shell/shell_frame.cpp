@@ -2,6 +2,8 @@
 
 #include "ui/core/session/sign_out.h"
 #include "ui/core/shell/command_palette.h"
+#include "ui/core/shell/kiosk_gate.h"
+#include "ui/core/shell/unsaved_changes_store.h"
 #include "ui/runtime/app.h"
 
 namespace vx::shell {
@@ -20,6 +22,13 @@ bool isCurrentPlace(const std::string& target) {
 void ShellFrame::navigate(const std::string& target) {
   closePanels();
   if (isCurrentPlace(target)) return;
+  if (kioskModeActive()) return; // the kiosk shows the till and nothing else
+  // Leaving a form with unsaved changes by the frame's navigation is refused: the form would
+  // stay below the new page and its bar with it, saving or discarding a form nobody sees.
+  if (useUnsavedChangesStore().state().isDirty()) {
+    leaveRefused = true;
+    return;
+  }
   ui::App::current().router().push(target);
 }
 
@@ -61,6 +70,8 @@ void ShellFrame::togglePalette() {
     palette_->close();
     return;
   }
+  // The palette searches the shop's customers, orders and products: never at a kiosk.
+  if (kioskModeActive()) return;
   auto& app = ui::App::current();
   if (!app.dialogs().empty()) return; // a question is being asked: answer it first
   closePanels();

@@ -24,6 +24,9 @@ public:
   bool drawerOpen = false;
   bool moreOpen = false;
   bool businessMenuOpen = false;
+  // A navigation of the frame was refused because a form has unsaved changes; the bar says so
+  // until nothing is unsaved any more.
+  bool leaveRefused = false;
   std::set<std::string> openEntries; // sidebar entries whose sub-entries were toggled open
 
   // Opens a route unless it is already the one shown.

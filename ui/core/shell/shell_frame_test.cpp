@@ -45,6 +45,9 @@ TEST_F(ShellFrameTest, The1023PointWindowIsNarrowAnd1024ShowsTheSidebar) {
   EXPECT_FALSE(h.button("Open menu").exists());
   EXPECT_FALSE(h.bySelector("nav", "aria-label", "Tabs").exists());
   EXPECT_TRUE(h.button("Search or jump to…").exists());
+#if defined(__linux__)
+  EXPECT_EQ(h.button("Search or jump to…").text(), "Search or jump to…Ctrl+K") << "not ⌘K";
+#endif
 
   h.resize(1023, 800);
   EXPECT_FALSE(h.bySelector("aside", "class", "app-sidebar").exists());

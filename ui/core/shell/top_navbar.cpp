@@ -4,6 +4,7 @@
 #include "ui/core/shell/identity.h"
 #include "ui/core/shell/sync_controls.h"
 #include "ui/core/shell/unsaved_changes_store.h"
+#include "ui/runtime/host_platform.h"
 #include "ui/runtime/log.h"
 
 namespace vx::shell {
@@ -39,21 +40,24 @@ Node personAvatar() {
 Node UnsavedChangesBar(ShellFrame& frame) {
   auto& store = useUnsavedChangesStore();
   const bool saving = store.state().isSaving;
-  return div(cls("unsaved-bar"), role("region"), ariaLabel("Unsaved changes"),
-             iconNode("alert-circle-outline", "icon-sm"),
-             span(cls("unsaved-bar-text grow"), "Unsaved changes"),
-             button(cls("btn btn-sm unsaved-discard"), disabled(saving), "Discard", onClick([] {
-                      auto& s = useUnsavedChangesStore();
-                      if (s.state().isSaving) return;
-                      if (auto discard = s.state().onDiscard()) discard();
-                    })),
-             button(cls("btn btn-sm btn-primary unsaved-save"), disabled(saving),
-                    attr("aria-busy", saving ? "true" : "false"),
-                    when(saving, span(cls("spinner spinner-white"))), "Save", onClick([&frame] {
-                      auto& s = useUnsavedChangesStore();
-                      if (s.state().isSaving) return;
-                      if (auto save = s.state().onSave()) frame.spawn(runSave(std::move(save)));
-                    })));
+  return div(
+      cls("unsaved-bar"), role("region"), ariaLabel("Unsaved changes"),
+      iconNode("alert-circle-outline", "icon-sm"),
+      span(cls("unsaved-bar-text grow"), "Unsaved changes",
+           when(frame.leaveRefused, span(cls("unsaved-bar-hint"), role("status"),
+                                         " · Save or discard them before leaving this page."))),
+      button(cls("btn btn-sm unsaved-discard"), disabled(saving), "Discard", onClick([] {
+               auto& s = useUnsavedChangesStore();
+               if (s.state().isSaving) return;
+               if (auto discard = s.state().onDiscard()) discard();
+             })),
+      button(cls("btn btn-sm btn-primary unsaved-save"), disabled(saving),
+             attr("aria-busy", saving ? "true" : "false"),
+             when(saving, span(cls("spinner spinner-white"))), "Save", onClick([&frame] {
+               auto& s = useUnsavedChangesStore();
+               if (s.state().isSaving) return;
+               if (auto save = s.state().onSave()) frame.spawn(runSave(std::move(save)));
+             })));
 }
 
 Node POSButton(ShellFrame& frame) {
@@ -92,7 +96,8 @@ Node TopNavbar(ShellFrame& frame, const ui::RouteMatch&) {
       dirty ? UnsavedChangesBar(frame)
             : button(cls("search-trigger"), ariaLabel("Search or jump to…"),
                      iconNode("search-outline", "icon-sm"), span(cls("grow"), "Search or jump to…"),
-                     span(cls("kbd"), "⌘K"), onClick([&frame] { frame.togglePalette(); }));
+                     span(cls("kbd"), ui::shortcutText("K")),
+                     onClick([&frame] { frame.togglePalette(); }));
   return header(cls("top-navbar"),
                 button(cls("top-logo"), ariaLabel("Home"),
                        img(src("/images/wordmark.svg"), attr("alt", "Vendrix")),

@@ -29,10 +29,18 @@ Node CodeBoxes::render(bool enabled, std::function<void(const std::string&)> onC
                            autocomplete(i == 0 ? "one-time-code" : "off"),
                            ariaLabel("Digit " + std::to_string(i + 1)), value(digits_[i]),
                            forceValue(), readOnly(!enabled),
+                           // Digits and Backspace act at the key press, never through the
+                           // box's own editing (which would append to the digit there).
+                           blockKeys("0 1 2 3 4 5 6 7 8 9 Backspace"),
                            onInput([this, i](const ui::Event& e) { enter(i, e.value); }),
                            onPaste([this, i](const ui::Event& e) { paste(i, e.text); }),
+                           onFocus([this, i](const ui::Event&) { focused(i); }),
                            onKeyDown([this, i](const ui::Event& e) {
-                             if (e.key == "Backspace") backspace(i);
+                             if (e.ctrl || e.meta || e.alt) return;
+                             if (e.key == "Backspace")
+                               backspace(i);
+                             else if (e.key.size() == 1 && e.key[0] >= '0' && e.key[0] <= '9')
+                               typeDigit(e.key[0]);
                            })));
   }
   return row;
@@ -52,24 +60,45 @@ bool CodeBoxes::complete() const {
 
 void CodeBoxes::clear() {
   digits_.fill("");
+  cursor_ = 0;
 }
 
+void CodeBoxes::focused(std::size_t index) {
+  if (index < kLength) cursor_ = index;
+}
+
+void CodeBoxes::typeDigit(char digit) {
+  if (!enabled_) return;
+  fillFrom(cursor_, std::string(1, digit));
+}
+
+// What reaches a box's input without a key press the interface saw: a soft keyboard, an
+// input method, the browser filling in the code. The box's value is its old digit with the new
+// ones around it.
 void CodeBoxes::enter(std::size_t index, const std::string& value) {
   if (index >= kLength || !enabled_) return;
   std::string digits = digitsOf(value);
   if (digits.empty()) {
-    digits_[index].clear();
+    if (value.empty()) { // erased
+      digits_[index].clear();
+      cursor_ = index;
+    }
     return;
   }
-  if (digits.size() > 1) {
-    // Several digits in one box: typed faster than the focus moved on, or filled in by the
-    // browser. They go into this box and the ones after it, like a paste.
-    paste(index, digits);
+  if (digits.size() >= kLength) {
+    fillFrom(0, digits);
     return;
   }
-  digits_[index] = digits;
-  if (index + 1 < kLength) focusBox(index + 1);
-  notifyIfComplete();
+  const std::string& old = digits_[index];
+  if (digits.size() > 1 && !old.empty()) {
+    if (digits.front() == old[0])
+      digits.erase(0, 1);
+    else if (digits.back() == old[0])
+      digits.pop_back();
+  } else if (digits == old) {
+    return; // only something that is not a digit was added
+  }
+  fillFrom(cursor_, digits);
 }
 
 void CodeBoxes::paste(std::size_t index, const std::string& text) {
@@ -81,6 +110,7 @@ void CodeBoxes::paste(std::size_t index, const std::string& text) {
 }
 
 void CodeBoxes::fillFrom(std::size_t index, const std::string& digits) {
+  if (index >= kLength) return;
   std::size_t last = index;
   for (std::size_t k = 0; k < digits.size() && index + k < kLength; ++k) {
     digits_[index + k] = std::string(1, digits[k]);
@@ -91,11 +121,21 @@ void CodeBoxes::fillFrom(std::size_t index, const std::string& digits) {
 }
 
 void CodeBoxes::backspace(std::size_t index) {
-  if (index == 0 || index >= kLength || !digits_[index].empty()) return;
-  focusBox(index - 1);
+  // Like a typed digit, it acts where the focus was sent, whichever box the key came from.
+  if (index >= kLength || !enabled_) return;
+  std::size_t at = cursor_;
+  if (!digits_[at].empty()) {
+    digits_[at].clear();
+    focusBox(at);
+    return;
+  }
+  if (at == 0) return;
+  digits_[at - 1].clear();
+  focusBox(at - 1);
 }
 
 void CodeBoxes::focusBox(std::size_t index) {
+  cursor_ = index;
   ui::App::current().effects().focus("#" + boxId(index));
 }
 

@@ -58,7 +58,8 @@ private:
   std::set<std::string> channels_;
   std::string experience_;
   std::string storeName_, storeNameError_;
-  std::string country_, countryQuery_, countryError_;
+  std::string country_ = "Kenya"; // where nearly every business registering is
+  std::string countryQuery_, countryError_;
   std::string password_, confirm_, mpesa_;
   std::string passwordError_, confirmError_, mpesaError_;
 

@@ -99,7 +99,10 @@ void answerTheQuestions(ScreenHarness& h) {
   EXPECT_TRUE(h.sees("This is how customers will see your store"));
   h.button("Continue").click();
   EXPECT_TRUE(h.sees("Store name is required"));
-  EXPECT_TRUE(h.sees("Country is required"));
+  EXPECT_FALSE(h.sees("Country is required")) << "Kenya is chosen to begin with";
+  EXPECT_EQ(h.bySelector("span", "class", "auth-country-chosen").text(), "Kenya");
+  EXPECT_EQ(h.byRole("option", "\xf0\x9f\x87\xb0\xf0\x9f\x87\xaaKenya").attr("aria-selected"),
+            "true");
   h.byLabel("Store name").fill("Mama Wanjiku Foods");
   h.byLabel("Country").fill("ken");
   EXPECT_EQ(h.byRole("option").count(), 1u);

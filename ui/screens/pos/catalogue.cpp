@@ -1,5 +1,7 @@
 #include "ui/screens/pos/catalogue.h"
 
+#include "ui/runtime/record_text.h"
+
 #include <cctype>
 
 namespace vx::pos {
@@ -7,13 +9,7 @@ namespace vx::pos {
 using nlohmann::json;
 
 std::string fieldText(const json& row, std::string_view key) {
-  if (!row.is_object()) return {};
-  auto it = row.find(key);
-  if (it == row.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
-  if (it->is_number_float()) return it->dump();
-  return {};
+  return displayTextOf(row, key);
 }
 
 std::string lowerAscii(std::string_view text) {

@@ -78,7 +78,8 @@ Node OrdersTab::render() {
     }
     const std::string method = paymentMethodOf(o);
     std::string meta = at ? money::formatTime(*at) : std::string();
-    meta += " · " + fieldText(o, "item_count") + " items";
+    const std::string items = fieldText(o, "item_count");
+    meta += " · " + items + (items == "1" ? " item" : " items");
     if (const std::string who = saleCustomerName(o); !who.empty()) meta += " · " + who;
     const std::string etims = fieldText(o, "etims_sync_status");
     const std::string id = fieldText(o, "_id");

@@ -114,6 +114,48 @@ TEST_F(KioskTill, AKioskSellsWithPromoCodesAndStartsOverWhenLeftAlone) {
   EXPECT_TRUE(kiosk::useKioskStore().state().active) << "still a kiosk";
 }
 
+TEST_F(KioskTill, NothingOfTheSignedInFrameWorksOrShowsAtTheKiosk) {
+  signIn();
+  openTill();
+  // Before: Ctrl/Cmd+K opens the palette over the till.
+  h.pressHotkey("Mod+K");
+  ASSERT_TRUE(h.byLabel("Search or jump to").exists());
+  h.pressHotkey("Mod+K");
+  ASSERT_FALSE(h.byLabel("Search or jump to").exists());
+  // The frame's hotkey handler as the page had it before the kiosk started (a page may still
+  // send it): it must not open the palette either.
+  std::string frameHotkey;
+  std::function<void(const html::Node&)> find = [&](const html::Node& n) {
+    if (n.attr("data-hotkeys") && *n.attr("data-hotkeys") == "Mod+K" && frameHotkey.empty()) {
+      for (const auto& handler : n.handlers())
+        if (handler.type == "hotkey") frameHotkey = h.app().handlerIdOf(&handler);
+    }
+    for (const auto& c : n.children())
+      find(c);
+  };
+  find(h.app().lastTree());
+  ASSERT_FALSE(frameHotkey.empty());
+
+  startKiosk("2468");
+  for (const char* combo : {"Mod+K", "Ctrl+K", "Meta+K"})
+    h.pressHotkey(combo);
+  h.view().pageSend(
+      {{"t", "event"}, {"n", 900}, {"h", frameHotkey}, {"type", "hotkey"}, {"combo", "Mod+K"}});
+  h.settle();
+  EXPECT_FALSE(h.byLabel("Search or jump to").exists()) << "no palette at the kiosk";
+  EXPECT_FALSE(h.bySelector("", "data-hotkeys").exists()) << "no shortcut of the frame";
+  for (const char* frameText : {"Search or jump to", "Business menu", "Notifications", "Settings"})
+    EXPECT_FALSE(h.sees(frameText)) << frameText;
+  // Nothing from the shop's books: no customer, no order.
+  for (const auto& c : sync::readTable("customers")) {
+    std::string email = c.value("email", "");
+    if (!email.empty()) {
+      EXPECT_FALSE(h.sees(email)) << email;
+    }
+  }
+  EXPECT_FALSE(h.sees("#100")) << "no order number";
+}
+
 TEST_F(KioskTill, StaffLeaveWithTheirPinAndFiveWrongOnesLockTheKeypad) {
   signIn();
   openTill();

@@ -368,6 +368,39 @@ TEST_F(PosFixture, ASaleOfAProductWithAVeryLongTitleStillShowsItsMoneyAndActions
   EXPECT_FALSE(h.byTestId("sale-line-total").exists());
 }
 
+TEST_F(PosFixture, CountsOfASaleTheBackendRecordedAreWholeNumbers) {
+  signIn();
+  // The backend keeps quantities and the item count as decimal numbers (2.0).
+  auto sale = sandbox.post(
+      "/sellers/me/pos/sale",
+      {{"payment_method", "cash"},
+       {"items",
+        json::array({{{"product_id", sb::demo::productId(1)}, {"quantity", 2}, {"price", 185}}})}},
+      token);
+  ASSERT_EQ(sale->status, 201) << sale->body;
+  openTill();
+  modeButton("Orders").click();
+  h.settle();
+  const std::string number = "Walk-in customer Ksh 370"; // 2 × 185: no other sale has it
+  auto rows = h.byTestId("sale-row");
+  std::optional<std::size_t> at;
+  // The sale reaches the list with the next pull of the orders.
+  for (int tries = 0; tries < 20 && !at; ++tries) {
+    for (std::size_t i = 0; i < rows.count(); ++i)
+      if (has(rows.nth(i).text(), number)) at = i;
+    if (!at) h.settle();
+  }
+  ASSERT_TRUE(at) << h.visibleText();
+  auto row = rows.nth(*at);
+  EXPECT_TRUE(has(row.text(), " · 2 items")) << row.text();
+  EXPECT_FALSE(has(row.text(), "2.0")) << row.text();
+  row.click();
+  h.settle();
+  EXPECT_TRUE(h.sees("2 × Ksh")) << h.visibleText();
+  EXPECT_FALSE(h.sees("2.0 ×"));
+  EXPECT_TRUE(h.sees(" · 1 item · ")) << "one item, not \"1 items\"";
+}
+
 TEST_F(PosFixture, TheTillsBranchIsChosenAndKept) {
   signIn();
   openTill();

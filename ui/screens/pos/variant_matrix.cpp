@@ -1,5 +1,6 @@
 #include "ui/screens/pos/variant_matrix.h"
 
+#include "ui/runtime/record_text.h"
 #include "ui/screens/pos/catalogue.h"
 
 #include <algorithm>
@@ -39,8 +40,7 @@ std::string optionText(const json& variant, const std::string& key) {
   auto it = options.find(key);
   if (it == options.end()) return {};
   if (it->is_string()) return trimmedText(it->get<std::string>());
-  if (it->is_number()) return it->dump();
-  return {};
+  return displayText(*it);
 }
 
 std::string capitalised(std::string text) {

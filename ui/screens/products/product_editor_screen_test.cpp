@@ -64,6 +64,9 @@ TEST_F(ProductEditor, VariantsFromTheBackendKeepTheirIdsWhenSaved) {
   openProduct(34); // Cotton T-Shirt, Size x Colour
   EXPECT_TRUE(h.sees("6 variants"));
   EXPECT_TRUE(h.byLabel("S / Black price").exists()) << "Size stays the first option";
+  // Prices as money text and stock as a count, however the record wrote the numbers.
+  EXPECT_EQ(h.byLabel("L / White price").value(), "900.00");
+  EXPECT_EQ(h.byLabel("M / Black stock").value(), "11");
   h.byLabel("S / Black price").fill("875");
   saveFromBar();
   json saved = serverProduct(demo::productId(34));
@@ -71,6 +74,35 @@ TEST_F(ProductEditor, VariantsFromTheBackendKeepTheirIdsWhenSaved) {
   EXPECT_EQ(saved["variants"][0]["_id"], demo::variantId(34, 1));
   EXPECT_EQ(saved["variants"][0]["price"], 875);
   EXPECT_EQ(saved["variants"][5]["_id"], demo::variantId(34, 6));
+}
+
+TEST_F(ProductEditor, TheUnsavedBarNeverFollowsThePersonToAnotherPage) {
+  open("/products");
+  h.byRole("row", "Kiondo Basket").click();
+  h.settle();
+  h.byLabel("Title").fill("Kiondo Basket (large)");
+  ASSERT_TRUE(h.sees("Unsaved changes"));
+  // The sidebar does not leave a form with unsaved changes: the bar says why.
+  h.button("Orders").click();
+  h.settle();
+  EXPECT_EQ(h.currentPath(), "/product/" + demo::productId(36));
+  EXPECT_TRUE(h.sees("Save or discard them before leaving this page."));
+  // Discarded, the form is clean: the sidebar leads on, and no bar goes with it.
+  h.button("Discard").click();
+  EXPECT_FALSE(h.sees("Unsaved changes"));
+  h.button("Orders").click();
+  h.settle();
+  EXPECT_EQ(h.currentPath(), "/orders");
+  EXPECT_FALSE(h.sees("Unsaved changes")) << h.visibleText();
+  // Saved, the same.
+  h.pageBack();
+  h.settle();
+  h.byLabel("Title").fill("Kiondo Basket (large)");
+  saveFromBar();
+  h.button("Customers").click();
+  h.settle();
+  EXPECT_EQ(h.currentPath(), "/customers");
+  EXPECT_FALSE(h.sees("Unsaved changes"));
 }
 
 TEST_F(ProductEditor, WeightIsSavedInGramsAndLocationRowsSumIntoStock) {

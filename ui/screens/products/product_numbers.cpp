@@ -1,5 +1,7 @@
 #include "ui/screens/products/product_numbers.h"
 
+#include "ui/core/money/money.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -58,6 +60,16 @@ std::string amountText(const nlohmann::json& value) {
     number = readAmount(value.get<std::string>());
   }
   return number == 0 ? std::string() : numberText(number);
+}
+
+std::string priceFieldText(const nlohmann::json& value) {
+  money::Cents cents = 0;
+  if (value.is_number()) {
+    cents = money::toCents(value);
+  } else if (value.is_string()) {
+    cents = money::toCents(readAmount(value.get<std::string>()));
+  }
+  return cents == 0 ? std::string() : money::centsToDecimal(cents);
 }
 
 std::string_view weightUnitName(WeightUnit unit) {

@@ -17,6 +17,9 @@ long long readCount(std::string_view text);
 
 // A number as the form shows it: a stored 0 or a missing value is an empty field.
 std::string amountText(const nlohmann::json& value);
+// A price field's text for a stored amount in shillings: two decimals ("1800.00", "499.50");
+// a zero or missing amount is an empty field.
+std::string priceFieldText(const nlohmann::json& value);
 // The shortest text that reads back as the same number ("907.184", "12").
 std::string numberText(double value);
 

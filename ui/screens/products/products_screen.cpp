@@ -143,7 +143,41 @@ ui::Task<void> ProductsScreen::loadFirst() {
   failed_ = false;
   loadingFirst_ = false;
   rows_ = rows;
+  bool whole = filter_ == "all" && static_cast<int>(rows.size()) >= total_;
+  statusCounts_.reset();
+  if (!whole) spawn(loadStatusCounts(generation));
   co_await reindex(std::move(rows), generation);
+}
+
+namespace {
+
+// The backend's total of products with that status; nothing when it cannot be had.
+ui::Task<std::optional<std::size_t>> statusTotal(std::string status) {
+  json body;
+  json filters = {{"page", 1}, {"limit", 1}, {"status", status}};
+  try {
+    api::ApiResponse r = co_await api::productAPI::listMine(filters);
+    body = std::move(r.data);
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+  if (!body.is_object() || !body.value("total", json()).is_number_integer()) co_return std::nullopt;
+  co_return static_cast<std::size_t>(std::max<std::int64_t>(0, body["total"].get<std::int64_t>()));
+}
+
+} // namespace
+
+// A count that cannot be had leaves the loaded rows' counts.
+ui::Task<void> ProductsScreen::loadStatusCounts(std::uint64_t generation) {
+  std::optional<std::size_t> active = co_await statusTotal("active");
+  std::optional<std::size_t> draft = co_await statusTotal("draft");
+  std::optional<std::size_t> archived = co_await statusTotal("archived");
+  if (generation != generation_ || !active || !draft || !archived) co_return;
+  ProductMetrics counts;
+  counts.active = *active;
+  counts.draft = *draft;
+  counts.archived = *archived;
+  statusCounts_ = counts;
 }
 
 // The backend cannot be reached: the local table, of the chosen status, newest first. A large
@@ -154,6 +188,7 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   tableSnapshot_ = table.getSnapshot();
   sync::SnapshotPtr snapshot = tableSnapshot_;
   std::pair<std::vector<Row>, Built> loaded;
+  ProductMetrics wholeTable;
   indexing_ = true;
   if (snapshot->rows.size() > kOffThreadRows) {
     std::function<std::pair<std::vector<Row>, Built>()> job = [snapshot, status = filter_,
@@ -163,9 +198,17 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
     };
     loaded = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
                                        std::move(job));
+    if (filter_ != "all") {
+      std::function<ProductMetrics()> count = [snapshot] {
+        return metricsOf(cachedProductRows(*snapshot, "all"));
+      };
+      wholeTable = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
+                                             std::move(count));
+    }
   } else {
     std::vector<Row> rows = cachedProductRows(*snapshot, filter_);
     loaded = std::make_pair(rows, indexRows(rows, categories_));
+    if (filter_ != "all") wholeTable = metricsOf(cachedProductRows(*snapshot, "all"));
   }
   if (generation != generation_) co_return;
   indexing_ = false;
@@ -177,6 +220,7 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   rows_ = std::move(loaded.first);
   loaded_.index = std::move(loaded.second.first);
   loaded_.metrics = loaded.second.second;
+  statusCounts_ = filter_ == "all" ? loaded_.metrics : wholeTable;
 }
 
 ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows, std::uint64_t generation) {
@@ -303,10 +347,15 @@ const std::vector<std::uint32_t>& ProductsScreen::visible() const {
 std::vector<const json*> ProductsScreen::exportRows() const {
   std::vector<const json*> out;
   if (!loaded_.index) return out;
-  const auto& rows = visible();
-  for (std::uint32_t i : rows) {
+  if (selected_.empty()) {
+    for (std::uint32_t i : visible())
+      out.push_back(loaded_.index->row(i).get());
+    return out;
+  }
+  // The selection as chosen: rows the search hides now were still chosen, in the list's order.
+  for (std::uint32_t i : loaded_.index->select("", sort_, descending_)) {
     const json& p = *loaded_.index->row(i);
-    if (selected_.empty() || selected_.count(recordId(p))) out.push_back(&p);
+    if (selected_.count(recordId(p))) out.push_back(&p);
   }
   return out;
 }
@@ -353,9 +402,11 @@ Node ProductsScreen::metricsRow() {
         span(cls("pf-metric-value num " + tone), money::formatNumber(static_cast<double>(n))));
   };
   const ProductMetrics& m = loaded_.metrics;
+  const ProductMetrics& statuses = statusCounts_ ? *statusCounts_ : m;
   return div(cls("pf-metrics"),
              metric("Total products", static_cast<std::size_t>(std::max(total_, 0))),
-             metric("Active", m.active), metric("Draft", m.draft), metric("Archived", m.archived),
+             metric("Active", statuses.active), metric("Draft", statuses.draft),
+             metric("Archived", statuses.archived),
              metric("Out of stock", m.outOfStock, m.outOfStock > 0 ? "text-error" : ""));
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ private:
   ui::Task<void> loadCategories();
   ui::Task<void> loadFirst();
   ui::Task<void> loadMore();
+  ui::Task<void> loadStatusCounts(std::uint64_t generation);
   ui::Task<void> reindex(std::vector<Row> rows, std::uint64_t generation);
   ui::Task<void> reloadFromCache(std::uint64_t generation);
   ui::Task<void> exportCsv();
@@ -78,6 +80,10 @@ private:
   bool fromCache_ = false;
   int total_ = 0;
   int page_ = 0;
+  // Active, draft and archived over the whole catalogue (the backend's totals online, the whole
+  // local table offline), whatever the filter and however many pages are loaded: a count over
+  // the loaded page would call 18 of 38 active products "Active".
+  std::optional<ProductMetrics> statusCounts_;
   std::uint64_t tableVersionAtLoad_ = 0;
   bool shownOnce_ = false;
 

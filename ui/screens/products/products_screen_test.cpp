@@ -19,6 +19,10 @@ TEST_F(ProductsTab, ListsTwentyAtATimeWithMetricsSearchAndStatusFilters) {
   EXPECT_TRUE(h.byRole("row", "Ballpoint Pens (10 Pack)").exists()) << "newest first";
   EXPECT_FALSE(h.byRole("row", "White Sugar 1kg").exists()) << "the second page is not loaded yet";
   EXPECT_EQ(h.byRole("group", "Archived").text(), "Archived 1");
+  h.settle();
+  // The catalogue's counts, not the first page's (18 of its 20 rows are active).
+  EXPECT_EQ(h.byRole("group", "Active").text(), "Active 38");
+  EXPECT_EQ(h.byRole("group", "Draft").text(), "Draft 1");
 
   // Scrolling to the end asks for the next page.
   h.sendEvent(h.bySelector("", "data-vlist", "products").node(), "nearend");
@@ -39,6 +43,22 @@ TEST_F(ProductsTab, ListsTwentyAtATimeWithMetricsSearchAndStatusFilters) {
   h.settle();
   EXPECT_EQ(h.byRole("group", "Total products").text(), "Total products 1");
   EXPECT_TRUE(h.byRole("row", "Reusable Shopping Bag").exists());
+  EXPECT_EQ(h.byRole("group", "Active").text(), "Active 38") << "whatever the filter";
+}
+
+TEST_F(ProductsTab, TheStatusCountsAreTheSameOnlineAndOffline) {
+  for (bool offline : {false, true}) {
+    SCOPED_TRACE(offline ? "offline" : "online");
+    if (offline) goOffline();
+    open("/products");
+    for (const char* tab : {"All", "Draft"}) {
+      h.byRole("tab", tab).click();
+      h.settle();
+      EXPECT_EQ(h.byRole("group", "Active").text(), "Active 38") << tab;
+      EXPECT_EQ(h.byRole("group", "Draft").text(), "Draft 1") << tab;
+      EXPECT_EQ(h.byRole("group", "Archived").text(), "Archived 1") << tab;
+    }
+  }
 }
 
 TEST_F(ProductsTab, SortingTheColumnsPanelAndExportingTheVisibleRows) {
@@ -88,6 +108,17 @@ TEST_F(ProductsTab, OnlyTheSelectedRowsAreExported) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
   EXPECT_NE(csv.find("\n\"Beaded Bracelet\""), std::string::npos);
   EXPECT_NE(csv.find("\n\"Kiondo Basket\""), std::string::npos);
+
+  // A search that hides one of them: the export is still the selection.
+  h.byLabel("Search products").fill("kiondo");
+  ASSERT_FALSE(h.byRole("row", "Beaded Bracelet").exists());
+  h.button("Export").click();
+  h.byRole("menuitem", "Export as CSV").click();
+  h.settle();
+  csv = decoded(lastSave());
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2) << csv;
+  EXPECT_NE(csv.find("\n\"Beaded Bracelet\""), std::string::npos) << csv;
+  h.byLabel("Search products").fill("");
 
   h.byRole("checkbox", "Select all").check();
   EXPECT_TRUE(h.sees("20 selected"));

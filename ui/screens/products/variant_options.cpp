@@ -1,5 +1,7 @@
 #include "ui/screens/products/variant_options.h"
 
+#include "ui/runtime/record_text.h"
+#include "ui/screens/products/product_numbers.h"
 #include "ui/screens/products/product_text.h"
 
 #include <algorithm>
@@ -13,15 +15,16 @@ namespace {
 
 std::string valueText(const json& v) {
   if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return v.dump();
+  if (v.is_number()) return displayText(v);
   return "";
 }
 
+// A count or weight as the form shows it: 3, not the 3.0 a record may carry.
 std::string numberField(const json& v, const char* key) {
   auto it = v.find(key);
   if (it == v.end() || !it->is_number())
     return it != v.end() && it->is_string() ? it->get<std::string>() : "";
-  return it->dump();
+  return numberText(it->get<double>());
 }
 
 std::vector<std::string> nameParts(const std::string& name) {
@@ -112,8 +115,8 @@ std::vector<VariantRow> rowsFromVariants(const json& variants, std::mt19937& rng
     row.options = optionValuesOf(v);
     row.name = valueText(v.value("name", json()));
     if (row.name.empty()) row.name = variantName(row.options);
-    row.price = numberField(v, "price");
-    row.compareAt = numberField(v, "compare_at");
+    row.price = priceFieldText(v.value("price", json()));
+    row.compareAt = priceFieldText(v.value("compare_at", json()));
     row.sku = valueText(v.value("sku", json()));
     row.barcode = valueText(v.value("barcode", json()));
     row.stock = numberField(v, "stock");

@@ -19,9 +19,11 @@ const vxEffects = (() => {
   const TONE_CLOSE_MS = 220;
 
   const effects = {
+    // The interface's own focus move is not reported back as a focus event: it knows where it
+    // sent the focus, and an echo arriving after later keys would say the person moved it.
     focus(e) {
       const el = document.querySelector(e.selector);
-      if (el) el.focus();
+      if (el) quietly(() => el.focus());
     },
     blur() {
       const el = document.activeElement;
