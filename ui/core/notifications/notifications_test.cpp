@@ -312,10 +312,11 @@ TEST_F(NotificationsTest, AVeryLongBodyKeepsTheRowsAgeAndTheActions) {
   const std::string title(10000, 'T');
   answer([&](const httplib::Request& req) {
     if (req.path.ends_with("/mark-read")) return json{{"unread_count", 0}};
-    return json{{"items", json::array({item("long", "order_update", false, "2025-12-15T11:02:39Z",
-                                             {{"title", title}, {"body", body},
-                                              {"action_url", "/order/o7"}})})},
-                {"unread_count", 1}};
+    return json{
+        {"items",
+         json::array({item("long", "order_update", false, "2025-12-15T11:02:39Z",
+                           {{"title", title}, {"body", body}, {"action_url", "/order/o7"}})})},
+        {"unread_count", 1}};
   });
   h.open("/notifications");
   h.settle();
