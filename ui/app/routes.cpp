@@ -1,10 +1,10 @@
 #include "ui/app/routes.h"
 
-#include "ui/core/notifications/notifications_routes.h"
 #include "ui/core/session/auth_store.h"
-#include "ui/core/shell/shell_routes.h"
 #include "ui/printing/printer_routes.h"
 #include "ui/screens/auth/auth_routes.h"
+#include "ui/screens/notifications/notifications_routes.h"
+#include "ui/screens/shell/shell_routes.h"
 #if VENDRIX_TEST_HOOKS
 #include "ui/screens/dev/dev_screens.h"
 #include "ui/screens/dev/scanning_dev_screens.h"

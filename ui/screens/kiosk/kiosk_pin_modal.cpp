@@ -1,4 +1,4 @@
-#include "ui/core/kiosk/kiosk_pin_modal.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/runtime/app.h"

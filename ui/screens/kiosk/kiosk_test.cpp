@@ -4,7 +4,6 @@
 #include "ui/core/api/requester.h"
 #include "ui/core/api/test_backend.h"
 #include "ui/core/kiosk/kiosk_palette.h"
-#include "ui/core/kiosk/kiosk_pin_modal.h"
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/core/kiosk/kiosk_theme.h"
 #include "ui/core/kiosk/pin_hash.h"
@@ -12,6 +11,7 @@
 #include "ui/core/storage/local_storage.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/screen.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

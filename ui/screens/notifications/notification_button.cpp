@@ -1,4 +1,4 @@
-#include "ui/core/notifications/notification_button.h"
+#include "ui/screens/notifications/notification_button.h"
 
 #include "ui/core/notifications/notifications_store.h"
 #include "ui/runtime/app.h"

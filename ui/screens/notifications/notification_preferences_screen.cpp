@@ -1,4 +1,4 @@
-#include "ui/core/notifications/notification_preferences_screen.h"
+#include "ui/screens/notifications/notification_preferences_screen.h"
 
 #include "ui/core/api/api_error.h"
 #include "ui/core/notifications/notification_preferences.h"

@@ -3,9 +3,9 @@
 #include "ui/core/api/requester.h"
 #include "ui/core/api/test_backend.h"
 #include "ui/core/notifications/notification_preferences.h"
-#include "ui/core/notifications/notification_preferences_screen.h"
 #include "ui/core/notifications/notification_preferences_store.h"
-#include "ui/core/notifications/notifications_routes.h"
+#include "ui/screens/notifications/notification_preferences_screen.h"
+#include "ui/screens/notifications/notifications_routes.h"
 
 #include <gtest/gtest.h>
 

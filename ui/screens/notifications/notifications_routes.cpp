@@ -1,8 +1,8 @@
-#include "ui/core/notifications/notifications_routes.h"
+#include "ui/screens/notifications/notifications_routes.h"
 
 #include "ui/core/notifications/deep_link.h"
-#include "ui/core/notifications/notification_preferences_screen.h"
-#include "ui/core/notifications/notifications_screen.h"
+#include "ui/screens/notifications/notification_preferences_screen.h"
+#include "ui/screens/notifications/notifications_screen.h"
 
 namespace vx::notifications {
 

@@ -1,4 +1,4 @@
-#include "ui/core/notifications/notifications_screen.h"
+#include "ui/screens/notifications/notifications_screen.h"
 
 #include "ui/core/money/intl.h"
 #include "ui/core/notifications/deep_link.h"

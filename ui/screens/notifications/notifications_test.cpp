@@ -4,15 +4,15 @@
 #include "ui/core/api/test_backend.h"
 #include "ui/core/money/intl.h"
 #include "ui/core/notifications/deep_link.h"
-#include "ui/core/notifications/notification_button.h"
 #include "ui/core/notifications/notification_time.h"
 #include "ui/core/notifications/notifications_poller.h"
-#include "ui/core/notifications/notifications_routes.h"
-#include "ui/core/notifications/notifications_screen.h"
 #include "ui/core/notifications/notifications_store.h"
 #include "ui/core/notifications/notify.h"
 #include "ui/core/session/auth_store.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/notifications/notification_button.h"
+#include "ui/screens/notifications/notifications_routes.h"
+#include "ui/screens/notifications/notifications_screen.h"
 
 #include <gtest/gtest.h>
 

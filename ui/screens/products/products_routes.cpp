@@ -1,9 +1,9 @@
 #include "ui/screens/products/products_routes.h"
 
-#include "ui/core/shell/placeholder_screen.h"
 #include "ui/screens/products/add_product_screen.h"
 #include "ui/screens/products/product_editor_screen.h"
 #include "ui/screens/products/products_screen.h"
+#include "ui/screens/shell/placeholder_screen.h"
 
 namespace vx::products {
 

@@ -1,11 +1,11 @@
-#include "ui/core/shell/account_screen.h"
+#include "ui/screens/shell/account_screen.h"
 
 #include "ui/core/session/auth_store.h"
 #include "ui/core/session/permissions.h"
-#include "ui/core/session/sign_out.h"
-#include "ui/core/shell/identity.h"
-#include "ui/core/shell/top_navbar.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/shell/identity.h"
+#include "ui/screens/shell/sign_out.h"
+#include "ui/screens/shell/top_navbar.h"
 
 namespace vx::shell {
 

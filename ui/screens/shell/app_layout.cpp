@@ -1,16 +1,16 @@
-#include "ui/core/shell/app_layout.h"
+#include "ui/screens/shell/app_layout.h"
 
 #include "ui/core/notifications/notifications_poller.h"
 #include "ui/core/session/auth_store.h"
-#include "ui/core/shell/expandable_tab_bar.h"
-#include "ui/core/shell/kiosk_gate.h"
-#include "ui/core/shell/mobile_frame.h"
-#include "ui/core/shell/navigation.h"
-#include "ui/core/shell/pinned_tools_store.h"
-#include "ui/core/shell/responsive.h"
-#include "ui/core/shell/sidebar.h"
-#include "ui/core/shell/top_navbar.h"
-#include "ui/core/shell/unsaved_changes_store.h"
+#include "ui/screens/shell/expandable_tab_bar.h"
+#include "ui/screens/shell/kiosk_gate.h"
+#include "ui/screens/shell/mobile_frame.h"
+#include "ui/screens/shell/navigation.h"
+#include "ui/screens/shell/pinned_tools_store.h"
+#include "ui/screens/shell/responsive.h"
+#include "ui/screens/shell/sidebar.h"
+#include "ui/screens/shell/top_navbar.h"
+#include "ui/screens/shell/unsaved_changes_store.h"
 
 namespace vx::shell {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/core/shell/shell_frame.h"
 #include "ui/runtime/route_table.h"
 #include "ui/runtime/screen.h"
+#include "ui/screens/shell/shell_frame.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "ui/core/shell/command_palette.h"
+#include "ui/screens/shell/command_palette.h"
 
 #include "ui/core/api/api_response.h"
 #include "ui/core/api/customers_api.h"
@@ -6,9 +6,9 @@
 #include "ui/core/api/sales_api.h"
 #include "ui/core/money/money.h"
 #include "ui/core/notifications/deep_link.h"
-#include "ui/core/shell/tools.h"
 #include "ui/runtime/record_text.h"
 #include "ui/runtime/route_table.h"
+#include "ui/screens/shell/tools.h"
 
 #include <algorithm>
 #include <cctype>

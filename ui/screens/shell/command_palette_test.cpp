@@ -1,5 +1,5 @@
-#include "ui/core/shell/command_palette.h"
-#include "ui/core/shell/shell_test_support.h"
+#include "ui/screens/shell/command_palette.h"
+#include "ui/screens/shell/shell_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "ui/core/shell/expandable_tab_bar.h"
+#include "ui/screens/shell/expandable_tab_bar.h"
 
-#include "ui/core/shell/navigation.h"
-#include "ui/core/shell/pinned_tools_store.h"
-#include "ui/core/shell/sync_controls.h"
-#include "ui/core/shell/tabs_layout.h"
-#include "ui/core/shell/tools.h"
+#include "ui/screens/shell/navigation.h"
+#include "ui/screens/shell/pinned_tools_store.h"
+#include "ui/screens/shell/sync_controls.h"
+#include "ui/screens/shell/tabs_layout.h"
+#include "ui/screens/shell/tools.h"
 
 namespace vx::shell {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/core/shell/shell_frame.h"
 #include "ui/runtime/html.h"
+#include "ui/screens/shell/shell_frame.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "ui/core/shell/identity.h"
+#include "ui/screens/shell/identity.h"
 
 #include "ui/core/session/auth_store.h"
 #include "ui/runtime/record_text.h"

@@ -1,4 +1,4 @@
-#include "ui/core/shell/kiosk_gate.h"
+#include "ui/screens/shell/kiosk_gate.h"
 
 #include "ui/core/kiosk/kiosk_store.h"
 

@@ -1,12 +1,12 @@
-#include "ui/core/shell/mobile_frame.h"
+#include "ui/screens/shell/mobile_frame.h"
 
-#include "ui/core/notifications/notification_button.h"
-#include "ui/core/shell/navigation.h"
-#include "ui/core/shell/pinned_tools_store.h"
-#include "ui/core/shell/sidebar.h"
-#include "ui/core/shell/sync_controls.h"
-#include "ui/core/shell/top_navbar.h"
-#include "ui/core/shell/unsaved_changes_store.h"
+#include "ui/screens/notifications/notification_button.h"
+#include "ui/screens/shell/navigation.h"
+#include "ui/screens/shell/pinned_tools_store.h"
+#include "ui/screens/shell/sidebar.h"
+#include "ui/screens/shell/sync_controls.h"
+#include "ui/screens/shell/top_navbar.h"
+#include "ui/screens/shell/unsaved_changes_store.h"
 
 namespace vx::shell {
 

@@ -1,6 +1,6 @@
-#include "ui/core/shell/navigation.h"
+#include "ui/screens/shell/navigation.h"
 
-#include "ui/core/shell/tools.h"
+#include "ui/screens/shell/tools.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ui/core/shell/page_title.h"
+#include "ui/screens/shell/page_title.h"
 
-#include "ui/core/shell/navigation.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/shell/navigation.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "ui/core/shell/pinned_tools_store.h"
+#include "ui/screens/shell/pinned_tools_store.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ui/core/shell/placeholder_screen.h"
+#include "ui/screens/shell/placeholder_screen.h"
 
-#include "ui/core/shell/page_title.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/shell/page_title.h"
 
 namespace vx::shell {
 

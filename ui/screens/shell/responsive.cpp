@@ -1,4 +1,4 @@
-#include "ui/core/shell/responsive.h"
+#include "ui/screens/shell/responsive.h"
 
 #include "ui/runtime/app.h"
 

@@ -1,10 +1,10 @@
-#include "ui/core/shell/shell_frame.h"
+#include "ui/screens/shell/shell_frame.h"
 
-#include "ui/core/session/sign_out.h"
-#include "ui/core/shell/command_palette.h"
-#include "ui/core/shell/kiosk_gate.h"
-#include "ui/core/shell/unsaved_changes_store.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/shell/command_palette.h"
+#include "ui/screens/shell/kiosk_gate.h"
+#include "ui/screens/shell/sign_out.h"
+#include "ui/screens/shell/unsaved_changes_store.h"
 
 namespace vx::shell {
 

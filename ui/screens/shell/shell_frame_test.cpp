@@ -1,9 +1,9 @@
-#include "ui/core/shell/navigation.h"
-#include "ui/core/shell/page_title.h"
-#include "ui/core/shell/pinned_tools_store.h"
-#include "ui/core/shell/responsive.h"
-#include "ui/core/shell/shell_test_support.h"
 #include "ui/core/storage/local_storage.h"
+#include "ui/screens/shell/navigation.h"
+#include "ui/screens/shell/page_title.h"
+#include "ui/screens/shell/pinned_tools_store.h"
+#include "ui/screens/shell/responsive.h"
+#include "ui/screens/shell/shell_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ui/core/shell/shell_routes.h"
+#include "ui/screens/shell/shell_routes.h"
 
-#include "ui/core/shell/account_screen.h"
-#include "ui/core/shell/app_layout.h"
-#include "ui/core/shell/placeholder_screen.h"
-#include "ui/core/shell/tabs_layout.h"
-#include "ui/core/shell/tools.h"
-#include "ui/core/shell/tools_screen.h"
+#include "ui/screens/shell/account_screen.h"
+#include "ui/screens/shell/app_layout.h"
+#include "ui/screens/shell/placeholder_screen.h"
+#include "ui/screens/shell/tabs_layout.h"
+#include "ui/screens/shell/tools.h"
+#include "ui/screens/shell/tools_screen.h"
 
 #include <string>
 #include <vector>

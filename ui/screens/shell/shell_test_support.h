@@ -7,10 +7,10 @@
 #include "testing/temp_dir.h"
 #include "ui/core/api/requester.h"
 #include "ui/core/api/test_backend.h"
-#include "ui/core/notifications/notifications_routes.h"
 #include "ui/core/session/auth_store.h"
-#include "ui/core/shell/shell_routes.h"
 #include "ui/core/storage/database.h"
+#include "ui/screens/notifications/notifications_routes.h"
+#include "ui/screens/shell/shell_routes.h"
 
 #include <filesystem>
 #include <functional>

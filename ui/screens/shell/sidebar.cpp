@@ -1,9 +1,9 @@
-#include "ui/core/shell/sidebar.h"
+#include "ui/screens/shell/sidebar.h"
 
-#include "ui/core/shell/identity.h"
-#include "ui/core/shell/pinned_tools_store.h"
-#include "ui/core/shell/sync_controls.h"
-#include "ui/core/shell/top_navbar.h"
+#include "ui/screens/shell/identity.h"
+#include "ui/screens/shell/pinned_tools_store.h"
+#include "ui/screens/shell/sync_controls.h"
+#include "ui/screens/shell/top_navbar.h"
 
 namespace vx::shell {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/core/shell/navigation.h"
-#include "ui/core/shell/shell_frame.h"
 #include "ui/runtime/html.h"
+#include "ui/screens/shell/navigation.h"
+#include "ui/screens/shell/shell_frame.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "ui/core/session/sign_out.h"
+#include "ui/screens/shell/sign_out.h"
 
 #include "ui/core/session/auth_store.h"
 #include "ui/core/session/session_sync.h"

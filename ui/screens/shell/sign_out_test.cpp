@@ -1,6 +1,6 @@
 #include "ui/core/session/session_test_support.h"
-#include "ui/core/session/sign_out.h"
 #include "ui/core/sync/sync.h"
+#include "ui/screens/shell/sign_out.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/core/shell/sync_controls.h"
+#include "ui/screens/shell/sync_controls.h"
 
-#include "ui/core/sync/sync_components.h"
+#include "ui/screens/sync/sync_components.h"
 
 namespace vx::shell {
 

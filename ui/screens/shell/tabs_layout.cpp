@@ -1,4 +1,4 @@
-#include "ui/core/shell/tabs_layout.h"
+#include "ui/screens/shell/tabs_layout.h"
 
 #include "ui/core/session/auth_store.h"
 #include "ui/core/session/permissions.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/core/shell/navigation.h"
 #include "ui/runtime/screen.h"
+#include "ui/screens/shell/navigation.h"
 
 #include <string>
 #include <vector>

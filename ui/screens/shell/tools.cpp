@@ -1,4 +1,4 @@
-#include "ui/core/shell/tools.h"
+#include "ui/screens/shell/tools.h"
 
 namespace vx::shell {
 

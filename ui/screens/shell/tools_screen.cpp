@@ -1,8 +1,8 @@
-#include "ui/core/shell/tools_screen.h"
+#include "ui/screens/shell/tools_screen.h"
 
-#include "ui/core/shell/pinned_tools_store.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/record_text.h"
+#include "ui/screens/shell/pinned_tools_store.h"
 
 #include <cctype>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/core/shell/tools.h"
 #include "ui/runtime/screen.h"
+#include "ui/screens/shell/tools.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "ui/core/shell/top_navbar.h"
+#include "ui/screens/shell/top_navbar.h"
 
-#include "ui/core/notifications/notification_button.h"
-#include "ui/core/shell/identity.h"
-#include "ui/core/shell/sync_controls.h"
-#include "ui/core/shell/unsaved_changes_store.h"
 #include "ui/runtime/host_platform.h"
 #include "ui/runtime/log.h"
+#include "ui/screens/notifications/notification_button.h"
+#include "ui/screens/shell/identity.h"
+#include "ui/screens/shell/sync_controls.h"
+#include "ui/screens/shell/unsaved_changes_store.h"
 
 namespace vx::shell {
 

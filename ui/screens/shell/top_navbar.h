@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/core/shell/shell_frame.h"
 #include "ui/runtime/html.h"
 #include "ui/runtime/route_table.h"
+#include "ui/screens/shell/shell_frame.h"
 
 namespace vx::shell {
 

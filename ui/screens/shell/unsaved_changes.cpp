@@ -1,4 +1,4 @@
-#include "ui/core/shell/unsaved_changes.h"
+#include "ui/screens/shell/unsaved_changes.h"
 
 #include "ui/runtime/app.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/core/shell/unsaved_changes_store.h"
+#include "ui/screens/shell/unsaved_changes_store.h"
 
 #include <memory>
 #include <string>

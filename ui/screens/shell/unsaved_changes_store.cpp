@@ -1,4 +1,4 @@
-#include "ui/core/shell/unsaved_changes_store.h"
+#include "ui/screens/shell/unsaved_changes_store.h"
 
 #include <algorithm>
 

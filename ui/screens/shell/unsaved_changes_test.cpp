@@ -1,7 +1,7 @@
 #include "ui/core/api/api_test_fixture.h"
-#include "ui/core/shell/shell_test_support.h"
-#include "ui/core/shell/unsaved_changes.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/shell/shell_test_support.h"
+#include "ui/screens/shell/unsaved_changes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/core/sync/sync_components.h"
+#include "ui/screens/sync/sync_components.h"
 
 #include "ui/core/storage/forced_offline.h"
 #include "ui/core/sync/outbox.h"
