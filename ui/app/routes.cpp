@@ -41,7 +41,7 @@ void defineRoutes(ui::RouteTable& routes) {
   });
   screens::auth::defineAuthRoutes(routes);
   screens::invite::defineInviteRoutes(routes);
-  routes.add("po/[token]", screen<screens::PurchaseOrderPlaceholderScreen>());
+  routes.add("po/[token]", screen<screens::PurchaseOrderPlaceholderScreen>(), "Purchase order");
   printer::definePrinterRoutes(routes);
   shell::defineShellRoutes(routes);
   notifications::defineNotificationRoutes(routes);

@@ -176,9 +176,34 @@ std::string RouteMatch::href() const {
   return out;
 }
 
-void RouteTable::add(std::string pattern, ScreenFactory factory) {
+void RouteTable::add(std::string pattern, ScreenFactory factory, std::string title) {
+  if (!title.empty()) addTitle(pattern, std::move(title));
   auto segments = splitPattern(pattern);
   routes_.push_back(Route{std::move(pattern), std::move(segments), std::move(factory), nullptr});
+}
+
+void RouteTable::addTitle(std::string pattern, std::string title) {
+  titles_.push_back(Title{plainOf(splitPattern(pattern)), std::move(title)});
+}
+
+std::string RouteTable::titleFor(std::string_view path) const {
+  const auto words = plainOf(parseTarget(path).segments);
+  auto fits = [&](const Title& t) {
+    if (t.words.size() != words.size()) return false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (!isParam(t.words[i]) && t.words[i] != words[i]) return false;
+    }
+    return true;
+  };
+  for (bool withParams : {false, true}) {
+    for (const auto& t : titles_) {
+      if (std::any_of(t.words.begin(), t.words.end(),
+                      [](const std::string& w) { return isParam(w); }) == withParams &&
+          fits(t))
+        return t.title;
+    }
+  }
+  return "";
 }
 
 void RouteTable::addRedirect(std::string pattern, RedirectFn redirect) {

@@ -50,7 +50,12 @@ public:
   // navigation and every render, without creating the layout.
   using GuardFn = std::function<std::optional<std::string>(const RouteMatch&)>;
 
-  void add(std::string pattern, ScreenFactory factory);
+  // `title` is the page title of the route's addresses ("Order" for "(app)/order/[id]"); the
+  // window shows it (see titleFor).
+  void add(std::string pattern, ScreenFactory factory, std::string title = "");
+  // The page title of addresses no screen answers yet (a coming area's "collections/new"), so
+  // the window names them the same once one does.
+  void addTitle(std::string pattern, std::string title);
   void addRedirect(std::string pattern, RedirectFn redirect);
   // A layout wraps and guards every route whose pattern starts with `prefix` ("" is the root).
   void addLayout(std::string prefix, LayoutFactory factory, LayoutKind kind = LayoutKind::Stack,
@@ -77,9 +82,18 @@ public:
   std::vector<const LayoutDef*> layoutsFor(const std::string& pattern) const;
   const ScreenFactory& notFound() const { return notFound_; }
   const std::vector<Route>& routes() const { return routes_; }
+  // The page title of a path (groups, the query and a trailing "index" or slash aside):
+  // addresses without parameters first, then those with, in the order they were added; ""
+  // when none has one.
+  std::string titleFor(std::string_view path) const;
 
 private:
+  struct Title {
+    std::vector<std::string> words; // groups left out; "[…]" stands for any one word
+    std::string title;
+  };
   std::vector<Route> routes_;
+  std::vector<Title> titles_;
   std::vector<LayoutDef> layouts_;
   ScreenFactory notFound_;
 };

@@ -8,16 +8,22 @@
 namespace vx::products {
 
 void defineProductRoutes(ui::RouteTable& routes) {
-  routes.add("(app)/(tabs)/products",
-             [](const ui::RouteMatch&) { return std::make_unique<ProductsScreen>(); });
-  routes.add("(app)/product/add", [](const ui::RouteMatch& m) {
-    return std::make_unique<AddProductScreen>(m.queryParam("duplicateFrom"));
-  });
+  routes.add(
+      "(app)/(tabs)/products",
+      [](const ui::RouteMatch&) { return std::make_unique<ProductsScreen>(); }, "Products");
+  routes.add(
+      "(app)/product/add",
+      [](const ui::RouteMatch& m) {
+        return std::make_unique<AddProductScreen>(m.queryParam("duplicateFrom"));
+      },
+      "Add product");
   // The spreadsheet import screen comes later; its route says so plainly.
-  routes.add("(app)/product/import", shell::placeholderScreen("Import products"));
-  routes.add("(app)/product/[id]", [](const ui::RouteMatch& m) {
-    return std::make_unique<ProductEditorScreen>(m.param("id"));
-  });
+  routes.add("(app)/product/import", shell::placeholderScreen("Import products"),
+             "Import products");
+  routes.add(
+      "(app)/product/[id]",
+      [](const ui::RouteMatch& m) { return std::make_unique<ProductEditorScreen>(m.param("id")); },
+      "Product");
 }
 
 } // namespace vx::products

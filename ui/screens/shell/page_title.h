@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/runtime/route_table.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,13 +11,9 @@ class App;
 
 namespace vx::shell {
 
-// The page title of a path ("Orders", "Order"), or "" when the path has none. The path is
-// taken without its query, a trailing slash and route groups; exact paths are looked up first,
-// then the patterns (one path word in place of an id) in order.
-std::string pageTitleFor(std::string_view path);
-
-// The document title: the page title followed by " · Vendrix Seller", or "Vendrix Seller".
-std::string documentTitleFor(std::string_view path);
+// The document title: the page title the route table gives the path (each route declares its
+// own, see RouteTable::add) followed by " · Vendrix Seller", or "Vendrix Seller" alone.
+std::string documentTitleFor(const ui::RouteTable& routes, std::string_view path);
 
 // Makes the document title follow the shown route (`PageTitle`).
 void installPageTitle(ui::App& app);

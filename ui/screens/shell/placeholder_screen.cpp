@@ -1,7 +1,6 @@
 #include "ui/screens/shell/placeholder_screen.h"
 
 #include "ui/runtime/app.h"
-#include "ui/screens/shell/page_title.h"
 
 namespace vx::shell {
 
@@ -16,10 +15,8 @@ Node PlaceholderScreen::render() {
 }
 
 ui::RouteTable::ScreenFactory placeholderScreen(std::string title) {
-  return [title = std::move(title)](const ui::RouteMatch& match) {
-    std::string shown = title.empty() ? pageTitleFor(match.path) : title;
-    if (shown.empty()) shown = "Coming soon";
-    return std::make_unique<PlaceholderScreen>(std::move(shown));
+  return [title = std::move(title)](const ui::RouteMatch&) {
+    return std::make_unique<PlaceholderScreen>(title.empty() ? "Coming soon" : title);
   };
 }
 

@@ -10,8 +10,7 @@ namespace vx::shell {
 // A destination of the navigation whose screen is not built yet. It says so plainly, under
 // the page's title, and offers the way home; it never shows made-up content.
 //
-//   routes.add("(app)/gift-cards", shell::placeholderScreen());          // title from the path
-//   routes.add("(app)/support/help", shell::placeholderScreen("Help center"));
+//   routes.add("(app)/support/help", shell::placeholderScreen("Help center"), "Help center");
 class PlaceholderScreen final : public ui::Screen {
 public:
   explicit PlaceholderScreen(std::string title) : title_(std::move(title)) {}
@@ -23,8 +22,7 @@ private:
 
 inline constexpr const char* kNotAvailableYet = "This area is not available yet";
 
-// A factory for the route table. Without a title, the page title of the path is used (and
-// "Coming soon" when the path has none).
+// A factory for the route table; without a heading it reads "Coming soon".
 ui::RouteTable::ScreenFactory placeholderScreen(std::string title = "");
 
 } // namespace vx::shell

@@ -1,3 +1,4 @@
+#include "ui/app/routes.h"
 #include "ui/core/storage/local_storage.h"
 #include "ui/screens/shell/navigation.h"
 #include "ui/screens/shell/page_title.h"
@@ -147,6 +148,9 @@ TEST(Navigation, ActiveEntriesFollowTheMatchRules) {
 }
 
 TEST(PageTitle, ExactPathsThenPatternsWithoutGroupsOrTrailingSlash) {
+  // The titles each area's routes declare, as the app assembles them.
+  vx::testing::ScreenHarness h(app::defineRoutes);
+  const ui::RouteTable& routes = h.routes();
   struct Case {
     const char* path;
     const char* title;
@@ -160,8 +164,13 @@ TEST(PageTitle, ExactPathsThenPatternsWithoutGroupsOrTrailingSlash) {
         Case{"/customers/abc", "Customer · Vendrix Seller"},
         Case{"/online-store/themes/t1/customize", "Customize theme · Vendrix Seller"},
         Case{"/finance/transactions?page=2", "Transactions · Vendrix Seller"},
-        Case{"/order/a/b", "Vendrix Seller"}, Case{"/notifications", "Vendrix Seller"}}) {
-    EXPECT_EQ(documentTitleFor(c.path), c.title) << c.path;
+        Case{"/login", "Log in · Vendrix Seller"},
+        Case{"/product/add", "Add product · Vendrix Seller"},
+        Case{"/product/65f0a1", "Product · Vendrix Seller"},
+        Case{"/collections/new", "New collection · Vendrix Seller"},
+        Case{"/invite/t0k3n", "Join store · Vendrix Seller"}, Case{"/order/a/b", "Vendrix Seller"},
+        Case{"/notifications", "Vendrix Seller"}}) {
+    EXPECT_EQ(documentTitleFor(routes, c.path), c.title) << c.path;
   }
 }
 

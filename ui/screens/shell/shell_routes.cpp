@@ -46,81 +46,111 @@ bool answered(const ui::RouteTable& routes, const std::string& pattern) {
   return false;
 }
 
-const std::vector<std::string>& destinations() {
-  static const std::vector<std::string> patterns = [] {
-    std::vector<std::string> p = {
+// A place the shell knows of before its area exists: its page title, and whether the shell
+// answers it with its placeholder until a screen does. `heading` names a placeholder whose
+// address has no page title.
+struct Place {
+  std::string pattern;
+  std::string title;
+  bool placeholder = true;
+  std::string heading;
+};
+
+const std::vector<Place>& places() {
+  static const std::vector<Place> list = [] {
+    std::vector<Place> p = {
         // Tab screens first: "/customers" is then the Customers tab.
-        "(app)/(tabs)/index",
-        "(app)/(tabs)/orders",
-        "(app)/(tabs)/customers",
-        "(app)/(tabs)/finance",
+        {"(app)/(tabs)/index", "Home"},
+        {"(app)/(tabs)/orders", "Orders"},
+        {"(app)/(tabs)/customers", "Customers"},
+        {"(app)/(tabs)/finance", "Finances"},
         // The navigation tree.
-        "(app)/drafts",
-        "(app)/abandoned-checkouts",
-        "(app)/archived-orders",
-        "(app)/collections",
-        "(app)/inventory",
-        "(app)/transfers",
-        "(app)/price-lists",
-        "(app)/purchase-orders",
-        "(app)/suppliers",
-        "(app)/gift-cards",
-        "(app)/vouchers",
-        "(app)/customers",
-        "(app)/customers/segments",
-        "(app)/customers/[id]",
-        "(app)/finance/expenses",
-        "(app)/finance/expenses/new",
-        "(app)/finance/accounts",
-        "(app)/finance/transactions",
-        "(app)/finance/reports",
-        "(app)/analytics",
-        "(app)/analytics/live",
-        "(app)/analytics/traffic",
-        "(app)/analytics/behavior",
-        "(app)/analytics/sales",
-        "(app)/marketing",
-        "(app)/marketing/share-links",
-        "(app)/marketing/promotions",
-        "(app)/marketing/programs",
-        "(app)/discounts",
-        "(app)/online-store/themes",
-        "(app)/online-store/files",
-        "(app)/online-store/pages",
-        "(app)/online-store/navigation",
-        "(app)/online-store/preferences",
-        "(app)/settings",
-        "(app)/settings/myaccount",
-        "(app)/settings/general",
-        "(app)/settings/locations",
-        "(app)/settings/domains",
-        "(app)/settings/policies",
-        "(app)/settings/security",
-        "(app)/support/help-center",
-        "(app)/support/contact",
+        {"(app)/drafts", "Draft orders"},
+        {"(app)/abandoned-checkouts", "Abandoned checkouts"},
+        {"(app)/archived-orders", "", true, "Archived orders"},
+        {"(app)/collections", "Collections"},
+        {"(app)/inventory", "Inventory"},
+        {"(app)/transfers", "Transfers"},
+        {"(app)/price-lists", "Price lists"},
+        {"(app)/purchase-orders", "Purchase orders"},
+        {"(app)/suppliers", "Suppliers"},
+        {"(app)/gift-cards", "Gift cards"},
+        {"(app)/vouchers", "Vouchers"},
+        {"(app)/customers", "Customers"},
+        {"(app)/customers/segments", "", true, "Segments"},
+        {"(app)/customers/[id]", "Customer"},
+        {"(app)/finance/expenses", "Expenses"},
+        {"(app)/finance/expenses/new", "Record expense"},
+        {"(app)/finance/accounts", "Accounts & statements"},
+        {"(app)/finance/transactions", "Transactions"},
+        {"(app)/finance/reports", "", true, "Reports"},
+        {"(app)/analytics", "Analytics overview"},
+        {"(app)/analytics/live", "Live visitors"},
+        {"(app)/analytics/traffic", "Traffic analytics"},
+        {"(app)/analytics/behavior", "Customer behavior"},
+        {"(app)/analytics/sales", "Sales analytics"},
+        {"(app)/marketing", "Marketing overview"},
+        {"(app)/marketing/share-links", "Share links"},
+        {"(app)/marketing/promotions", "Promotions"},
+        {"(app)/marketing/programs", "Programs"},
+        {"(app)/discounts", "Discounts"},
+        {"(app)/online-store/themes", "Themes"},
+        {"(app)/online-store/files", "Files"},
+        {"(app)/online-store/pages", "Pages"},
+        {"(app)/online-store/navigation", "Navigation"},
+        {"(app)/online-store/preferences", "Store preferences"},
+        {"(app)/settings", "Settings"},
+        {"(app)/settings/myaccount", "", true, "My account"},
+        {"(app)/settings/general", "General settings"},
+        {"(app)/settings/locations", "Locations"},
+        {"(app)/settings/domains", "Domains"},
+        {"(app)/settings/policies", "Policies"},
+        {"(app)/settings/security", "", true, "Security"},
+        {"(app)/support/help-center", "", true, "Help center"},
+        {"(app)/support/contact", "", true, "Contact support"},
         // Where search results and notifications lead.
-        "(app)/order/[id]",
+        {"(app)/order/[id]", "Order"},
+        // Titled before their screens exist; until then they are not found.
+        {"(app)/create-order", "Create order", false},
+        {"(app)/collections/new", "New collection", false},
+        {"(app)/customers/new", "New customer", false},
+        {"(app)/discounts/new", "New discount", false},
+        {"(app)/vouchers/new", "New voucher", false},
+        {"(app)/gift-cards/new", "New gift card", false},
+        {"(app)/price-lists/new", "New price list", false},
+        {"(app)/purchase-orders/new", "New purchase order", false},
+        {"(app)/transfers/new", "New transfer", false},
+        {"(app)/finance/settings", "Expenses", false},
+        {"(app)/marketing/programs/new", "New program", false},
+        {"(app)/marketing/programs/edit", "Edit program", false},
+        {"(app)/online-store/pages/new", "New page", false},
+        {"(app)/settings/users", "Users & permissions", false},
+        {"(app)/settings/payments", "Payments", false},
+        {"(app)/settings/payments/payout", "Payout method", false},
+        {"(app)/settings/checkout", "Checkout settings", false},
+        {"(app)/settings/customers", "Customer settings", false},
+        {"(app)/settings/shipping", "Shipping & delivery", false},
+        {"(app)/settings/channels", "Channels & integrations", false},
+        {"(app)/finance/accounts/[id]", "Account statements", false},
+        {"(app)/finance/expenses/[id]", "Expense record", false},
+        {"(app)/collections/[id]", "Collection", false},
+        {"(app)/customers/segments/[id]", "Customer segment", false},
+        {"(app)/discounts/[id]", "Discount", false},
+        {"(app)/vouchers/[id]", "Voucher", false},
+        {"(app)/gift-cards/[id]", "Gift card", false},
+        {"(app)/price-lists/[id]", "Price list", false},
+        {"(app)/purchase-orders/[id]", "Purchase order", false},
+        {"(app)/suppliers/[id]", "Supplier", false},
+        {"(app)/transfers/[id]", "Transfer", false},
+        {"(app)/online-store/pages/[id]", "Edit page", false},
+        {"(app)/online-store/navigation/[id]", "Edit menu", false},
+        {"(app)/online-store/themes/[id]/customize", "Customize theme", false},
     };
     for (const auto& tool : TOOLS())
-      p.push_back("(app)/tools/" + tool.slug);
+      p.push_back({"(app)/tools/" + tool.slug, "", true, tool.name});
     return p;
   }();
-  return patterns;
-}
-
-std::string titleOf(const std::string& pattern) {
-  if (pattern == "(app)/settings/myaccount") return "My account";
-  if (pattern == "(app)/settings/security") return "Security";
-  if (pattern == "(app)/support/help-center") return "Help center";
-  if (pattern == "(app)/support/contact") return "Contact support";
-  if (pattern == "(app)/archived-orders") return "Archived orders";
-  if (pattern == "(app)/finance/reports") return "Reports";
-  if (pattern == "(app)/customers/segments") return "Segments";
-  const std::string prefix = "(app)/tools/";
-  if (pattern.rfind(prefix, 0) == 0) {
-    if (const Tool* tool = findTool(pattern.substr(prefix.size()))) return tool->name;
-  }
-  return ""; // the page title of the path
+  return list;
 }
 
 } // namespace
@@ -134,14 +164,17 @@ void defineShellLayouts(ui::RouteTable& routes) {
 
 void defineShellRoutes(ui::RouteTable& routes) {
   routes.add("(app)/tools", [](const ui::RouteMatch&) { return std::make_unique<ToolsScreen>(); });
-  routes.add("(app)/(tabs)/account",
-             [](const ui::RouteMatch&) { return std::make_unique<AccountScreen>(); });
+  routes.add(
+      "(app)/(tabs)/account",
+      [](const ui::RouteMatch&) { return std::make_unique<AccountScreen>(); }, "Account");
 }
 
 void defineShellPlaceholders(ui::RouteTable& routes) {
-  for (const auto& pattern : destinations()) {
-    if (answered(routes, pattern)) continue;
-    routes.add(pattern, placeholderScreen(titleOf(pattern)));
+  for (const auto& place : places()) {
+    if (!place.title.empty()) routes.addTitle(place.pattern, place.title);
+    if (!place.placeholder || answered(routes, place.pattern)) continue;
+    routes.add(place.pattern,
+               placeholderScreen(place.heading.empty() ? place.title : place.heading));
   }
 }
 
