@@ -178,17 +178,21 @@ std::string RouteMatch::href() const {
   return out;
 }
 
-void RouteTable::add(std::string pattern, ScreenFactory factory, std::string title) {
-  if (!title.empty()) addTitle(pattern, std::move(title));
+void RouteTable::add(std::string pattern, ScreenFactory factory, std::string title,
+                     std::vector<std::string> permissions) {
+  if (!title.empty() || !permissions.empty())
+    addTitle(pattern, std::move(title), std::move(permissions));
   auto segments = splitPattern(pattern);
   routes_.push_back(Route{std::move(pattern), std::move(segments), std::move(factory), nullptr});
 }
 
-void RouteTable::addTitle(std::string pattern, std::string title) {
-  titles_.push_back(Title{plainOf(splitPattern(pattern)), std::move(title)});
+void RouteTable::addTitle(std::string pattern, std::string title,
+                          std::vector<std::string> permissions) {
+  titles_.push_back(
+      Title{plainOf(splitPattern(pattern)), std::move(title), std::move(permissions)});
 }
 
-std::string RouteTable::titleFor(std::string_view path) const {
+std::vector<const RouteTable::Title*> RouteTable::declarationsFor(std::string_view path) const {
   const auto words = plainOf(parseTarget(path).segments);
   auto fits = [&](const Title& t) {
     if (t.words.size() != words.size()) return false;
@@ -197,15 +201,29 @@ std::string RouteTable::titleFor(std::string_view path) const {
     }
     return true;
   };
+  std::vector<const Title*> out;
   for (bool withParams : {false, true}) {
     for (const auto& t : titles_) {
-      if (std::any_of(t.words.begin(), t.words.end(),
-                      [](const std::string& w) { return isParam(w); }) == withParams &&
-          fits(t))
-        return t.title;
+      const bool hasParam = std::any_of(t.words.begin(), t.words.end(),
+                                        [](const std::string& w) { return isParam(w); });
+      if (hasParam == withParams && fits(t)) out.push_back(&t);
     }
   }
+  return out;
+}
+
+std::string RouteTable::titleFor(std::string_view path) const {
+  for (const Title* t : declarationsFor(path)) {
+    if (!t->title.empty()) return t->title;
+  }
   return "";
+}
+
+std::vector<std::string> RouteTable::permissionsFor(std::string_view path) const {
+  for (const Title* t : declarationsFor(path)) {
+    if (!t->permissions.empty()) return t->permissions;
+  }
+  return {};
 }
 
 void RouteTable::addRedirect(std::string pattern, RedirectFn redirect) {

@@ -1,5 +1,6 @@
 #include "ui/screens/products/products_routes.h"
 
+#include "ui/core/session/permissions.h"
 #include "ui/screens/products/add_product_screen.h"
 #include "ui/screens/products/product_editor_screen.h"
 #include "ui/screens/products/products_screen.h"
@@ -8,9 +9,9 @@
 namespace vx::products {
 
 void defineProductRoutes(ui::RouteTable& routes) {
-  routes.add(
-      "(app)/(tabs)/products",
-      [](const ui::RouteMatch&) { return std::make_unique<ProductsScreen>(); }, "Products");
+  routes.add("(app)/(tabs)/products",
+             [](const ui::RouteMatch&) { return std::make_unique<ProductsScreen>(); }, "Products",
+             {std::string(session::kManageInventory)});
   routes.add(
       "(app)/product/add",
       [](const ui::RouteMatch& m) {

@@ -1,5 +1,6 @@
 #include "ui/app/routes.h"
 #include "ui/core/storage/local_storage.h"
+#include "ui/screens/products/products_routes.h"
 #include "ui/screens/shell/navigation.h"
 #include "ui/screens/shell/page_title.h"
 #include "ui/screens/shell/pinned_tools_store.h"
@@ -13,7 +14,11 @@ namespace {
 
 using nlohmann::json;
 
-class ShellFrameTest : public testing::ShellFixture {};
+// With the Products tab as its area declares it (the permission its button needs).
+class ShellFrameTest : public testing::ShellFixture {
+public:
+  ShellFrameTest() : ShellFixture(products::defineProductRoutes) {}
+};
 
 TEST(Responsive, WidthClassesAndTheirMeasures) {
   struct Case {

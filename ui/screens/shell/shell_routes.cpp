@@ -1,5 +1,6 @@
 #include "ui/screens/shell/shell_routes.h"
 
+#include "ui/core/session/permissions.h"
 #include "ui/screens/shell/account_screen.h"
 #include "ui/screens/shell/app_layout.h"
 #include "ui/screens/shell/placeholder_screen.h"
@@ -54,6 +55,7 @@ struct Place {
   std::string title;
   bool placeholder = true;
   std::string heading;
+  std::vector<std::string> permissions; // any one of them offers it in the navigation
 };
 
 const std::vector<Place>& places() {
@@ -61,8 +63,13 @@ const std::vector<Place>& places() {
     std::vector<Place> p = {
         // Tab screens first: "/customers" is then the Customers tab.
         {"(app)/(tabs)/index", "Home"},
-        {"(app)/(tabs)/orders", "Orders"},
-        {"(app)/(tabs)/customers", "Customers"},
+        {"(app)/(tabs)/orders", "Orders", true, "", {std::string(session::kManageOrders)}},
+        // "manage_customers" is not one of the nine keys; a staff record may still carry it.
+        {"(app)/(tabs)/customers",
+         "Customers",
+         true,
+         "",
+         {std::string(session::kViewCustomers), "manage_customers"}},
         {"(app)/(tabs)/finance", "Finances"},
         // The navigation tree.
         {"(app)/drafts", "Draft orders"},
@@ -171,7 +178,8 @@ void defineShellRoutes(ui::RouteTable& routes) {
 
 void defineShellPlaceholders(ui::RouteTable& routes) {
   for (const auto& place : places()) {
-    if (!place.title.empty()) routes.addTitle(place.pattern, place.title);
+    if (!place.title.empty() || !place.permissions.empty())
+      routes.addTitle(place.pattern, place.title, place.permissions);
     if (!place.placeholder || answered(routes, place.pattern)) continue;
     routes.add(place.pattern,
                placeholderScreen(place.heading.empty() ? place.title : place.heading));

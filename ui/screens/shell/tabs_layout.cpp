@@ -1,7 +1,9 @@
 #include "ui/screens/shell/tabs_layout.h"
 
 #include "ui/core/session/auth_store.h"
-#include "ui/core/session/permissions.h"
+#include "ui/runtime/app.h"
+
+#include <algorithm>
 
 namespace vx::shell {
 
@@ -15,14 +17,16 @@ const std::vector<TabScreen>& tabScreens() {
 }
 
 bool tabButtonShown(const std::string& name) {
+  const auto tab = std::find_if(tabScreens().begin(), tabScreens().end(),
+                                [&](const TabScreen& t) { return t.name == name; });
+  if (tab == tabScreens().end() || !tab->hasButton) return false;
+  // What each tab's route declares (ui/app/routes.cpp and the areas' routes).
+  const auto permissions =
+      ui::App::current().router().routes().permissionsFor("/(app)/(tabs)/" + name);
+  if (permissions.empty()) return true;
   const auto& auth = session::useAuthStore();
-  if (name == "index") return true;
-  if (name == "orders") return auth.hasPermission(session::kManageOrders);
-  if (name == "products") return auth.hasPermission(session::kManageInventory);
-  // "manage_customers" is not one of the nine keys; a staff record may still carry it.
-  if (name == "customers")
-    return auth.hasPermission(session::kViewCustomers) || auth.hasPermission("manage_customers");
-  return false;
+  return std::any_of(permissions.begin(), permissions.end(),
+                     [&](const std::string& p) { return auth.hasPermission(p); });
 }
 
 TabVisibility tabVisibility() {

@@ -18,9 +18,9 @@ struct TabScreen {
 };
 const std::vector<TabScreen>& tabScreens();
 
-// Whether a tab screen gets its button for the signed-in person: "orders" needs
-// manage_orders, "products" manage_inventory, "customers" view_customers or manage_customers;
-// "finance" and "account" never appear as buttons.
+// Whether a tab screen gets its button for the signed-in person: any one of the permissions its
+// route declares ("orders" manage_orders, "products" manage_inventory, "customers"
+// view_customers or manage_customers); "finance" and "account" never appear as buttons.
 bool tabButtonShown(const std::string& name);
 // The same for the narrow tab bar's three permission-bound buttons.
 TabVisibility tabVisibility();
