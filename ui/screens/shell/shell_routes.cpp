@@ -9,6 +9,7 @@
 #include "ui/screens/shell/tools_screen.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vx::shell {
@@ -51,9 +52,15 @@ bool answered(const ui::RouteTable& routes, const std::string& pattern) {
 // answers it with its placeholder until a screen does. `heading` names a placeholder whose
 // address has no page title.
 struct Place {
+  // A constructor rather than an aggregate: most entries give only the first two or three.
+  Place(std::string pattern, std::string title, bool placeholder = true, std::string heading = {},
+        std::vector<std::string> permissions = {})
+      : pattern(std::move(pattern)), title(std::move(title)), placeholder(placeholder),
+        heading(std::move(heading)), permissions(std::move(permissions)) {}
+
   std::string pattern;
   std::string title;
-  bool placeholder = true;
+  bool placeholder;
   std::string heading;
   std::vector<std::string> permissions; // any one of them offers it in the navigation
 };
