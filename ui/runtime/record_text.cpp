@@ -7,6 +7,13 @@
 
 namespace vx {
 
+const nlohmann::json& fieldOf(const nlohmann::json& record, std::string_view key) {
+  static const nlohmann::json none;
+  if (!record.is_object()) return none;
+  auto it = record.find(key);
+  return it != record.end() ? *it : none;
+}
+
 std::string textOf(const nlohmann::json& record, std::string_view key) {
   if (!record.is_object()) return {};
   auto it = record.find(key);
@@ -33,6 +40,47 @@ std::string displayTextOf(const nlohmann::json& record, std::string_view key) {
   auto it = record.find(key);
   if (it == record.end()) return {};
   return displayText(*it);
+}
+
+std::string firstTextOf(const nlohmann::json& record,
+                        std::initializer_list<std::string_view> keys) {
+  for (auto key : keys) {
+    std::string text = displayTextOf(record, key);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+std::optional<double> numberOf(const nlohmann::json& record, std::string_view key) {
+  const nlohmann::json& v = fieldOf(record, key);
+  if (!v.is_number()) return std::nullopt;
+  double d = v.get<double>();
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+double numberOr(const nlohmann::json& record, std::string_view key, double fallback) {
+  return numberOf(record, key).value_or(fallback);
+}
+
+bool boolOf(const nlohmann::json& record, std::string_view key, bool fallback) {
+  const nlohmann::json& v = fieldOf(record, key);
+  return v.is_boolean() ? v.get<bool>() : fallback;
+}
+
+std::string joinNonEmpty(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (const auto& part : parts) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += separator;
+    out += part;
+  }
+  return out;
+}
+
+std::string fullName(const nlohmann::json& record) {
+  return joinNonEmpty({displayTextOf(record, "first_name"), displayTextOf(record, "last_name")},
+                      " ");
 }
 
 std::string hashNumber(std::string_view number) {

@@ -14,12 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (auto& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::int64_t sortTime(const json& row) {
   std::string at = textOf(row, "created_at");
   if (at.empty()) at = textOf(row, "updated_at");
@@ -77,12 +71,12 @@ std::vector<json> cachedProducts(const std::string& status) {
 }
 
 std::vector<json> cachedCustomers(const std::string& query) {
-  const std::string q = lower(trimmed(query));
+  const std::string q = lowered(trimmed(query));
   return filtered("customers", [&](const json& c) {
     if (q.empty()) return true;
     std::string hay = textOf(c, "first_name") + " " + textOf(c, "last_name") + " " +
                       textOf(c, "name") + " " + textOf(c, "email") + " " + textOf(c, "phone");
-    return lower(hay).find(q) != std::string::npos;
+    return lowered(hay).find(q) != std::string::npos;
   });
 }
 

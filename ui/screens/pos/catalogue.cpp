@@ -8,17 +8,6 @@ namespace vx::pos {
 
 using nlohmann::json;
 
-std::string fieldText(const json& row, std::string_view key) {
-  return displayTextOf(row, key);
-}
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string upperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -26,16 +15,8 @@ std::string upperAscii(std::string_view text) {
   return out;
 }
 
-std::string trimmedText(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
 bool sellable(const json& product) {
-  std::string status = lowerAscii(fieldText(product, "status"));
+  std::string status = lowered(displayTextOf(product, "status"));
   if (status.empty()) status = "active";
   return status != "draft" && status != "archived" && status != "suspended";
 }
@@ -43,13 +24,13 @@ bool sellable(const json& product) {
 std::optional<std::string> productImage(const json& product) {
   if (!product.is_object()) return std::nullopt;
   if (auto t = product.find("thumbnail"); t != product.end() && t->is_object()) {
-    std::string url = fieldText(*t, "url");
+    std::string url = displayTextOf(*t, "url");
     if (!url.empty()) return url;
   }
   if (auto images = product.find("images");
       images != product.end() && images->is_array() && !images->empty()) {
     const json& first = images->front();
-    std::string url = first.is_string() ? first.get<std::string>() : fieldText(first, "url");
+    std::string url = first.is_string() ? first.get<std::string>() : displayTextOf(first, "url");
     if (!url.empty()) return url;
   }
   return std::nullopt;
@@ -70,10 +51,7 @@ std::vector<json> activeVariants(const json& product) {
 }
 
 std::optional<double> stockOf(const json& row) {
-  if (!row.is_object()) return std::nullopt;
-  auto it = row.find("stock");
-  if (it == row.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
+  return numberOf(row, "stock");
 }
 
 bool isOutOfStock(const json& row) {
@@ -81,33 +59,24 @@ bool isOutOfStock(const json& row) {
   return s && *s <= 0;
 }
 
-namespace {
-std::optional<double> numberField(const json& row, const char* key) {
-  if (!row.is_object()) return std::nullopt;
-  auto it = row.find(key);
-  if (it == row.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-} // namespace
-
 double priceOf(const json& product, const json* variant) {
   if (variant) {
-    if (auto p = numberField(*variant, "price")) return *p;
+    if (auto p = numberOf(*variant, "price")) return *p;
   }
-  return numberField(product, "price").value_or(0);
+  return numberOf(product, "price").value_or(0);
 }
 
 CartLine lineFor(const json& product, const json* variant, int quantity) {
   CartLine line;
-  line.product_id = fieldText(product, "_id");
-  line.title = fieldText(product, "title");
+  line.product_id = displayTextOf(product, "_id");
+  line.title = displayTextOf(product, "title");
   if (variant) {
-    std::string id = fieldText(*variant, "_id");
+    std::string id = displayTextOf(*variant, "_id");
     if (!id.empty()) line.variant_id = id;
-    std::string name = fieldText(*variant, "name");
+    std::string name = displayTextOf(*variant, "name");
     if (!name.empty()) line.variant_name = name;
     if (auto img = variant->find("image"); img != variant->end() && img->is_object()) {
-      std::string url = fieldText(*img, "url");
+      std::string url = displayTextOf(*img, "url");
       if (!url.empty()) line.image = url;
     }
   }
@@ -119,13 +88,13 @@ CartLine lineFor(const json& product, const json* variant, int quantity) {
 }
 
 std::string customerDisplayName(const json& c) {
-  std::string first = trimmedText(fieldText(c, "first_name"));
-  std::string last = trimmedText(fieldText(c, "last_name"));
+  std::string first = trimmed(displayTextOf(c, "first_name"));
+  std::string last = trimmed(displayTextOf(c, "last_name"));
   std::string joined = first;
   if (!last.empty()) joined += (joined.empty() ? "" : " ") + last;
   if (!joined.empty()) return joined;
   for (const char* key : {"name", "email", "phone"}) {
-    std::string v = trimmedText(fieldText(c, key));
+    std::string v = trimmed(displayTextOf(c, key));
     if (!v.empty()) return v;
   }
   return "Unnamed";
@@ -133,11 +102,11 @@ std::string customerDisplayName(const json& c) {
 
 SaleCustomer saleCustomerOf(const json& c) {
   SaleCustomer s;
-  std::string id = fieldText(c, "_id");
+  std::string id = displayTextOf(c, "_id");
   if (!id.empty()) s._id = id;
   s.name = customerDisplayName(c);
   auto opt = [&](const char* key) -> std::optional<std::string> {
-    std::string v = fieldText(c, key);
+    std::string v = displayTextOf(c, key);
     if (v.empty()) return std::nullopt;
     return v;
   };
@@ -148,7 +117,7 @@ SaleCustomer saleCustomerOf(const json& c) {
 }
 
 std::string normalizeKraPin(std::string_view pin) {
-  std::string out = trimmedText(pin);
+  std::string out = trimmed(pin);
   for (char& c : out)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;

@@ -2,6 +2,7 @@
 
 // Reading the synced product and customer rows the way the till needs them.
 
+#include "ui/runtime/record_text.h"
 #include "ui/screens/pos/cart_types.h"
 
 #include <nlohmann/json.hpp>
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace vx::pos {
-
-// A field as text: strings as they are, numbers written out, anything else "".
-std::string fieldText(const nlohmann::json& row, std::string_view key);
 
 // False when `status` (default "active"), compared without regard to case, is "draft",
 // "archived" or "suspended".
@@ -38,11 +36,8 @@ std::string customerDisplayName(const nlohmann::json& customer);
 // The customer attached to a sale from a customer row.
 SaleCustomer saleCustomerOf(const nlohmann::json& customer);
 
-// ASCII lower case, for matching without regard to case.
-std::string lowerAscii(std::string_view text);
 // ASCII upper case (codes, KRA PINs, headings).
 std::string upperAscii(std::string_view text);
-std::string trimmedText(std::string_view text);
 
 // The buyer's KRA PIN: trimmed and upper-cased, the letter A or P, nine digits, one capital letter.
 std::string normalizeKraPin(std::string_view pin);

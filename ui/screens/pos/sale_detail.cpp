@@ -3,6 +3,7 @@
 #include "ui/core/sync/offline_writers.h"
 #include "ui/core/sync/synced_table.h"
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/recent_sales.h"
@@ -13,11 +14,6 @@ using namespace html;
 using nlohmann::json;
 
 namespace {
-
-double number(const json& row, const char* key) {
-  auto it = row.find(key);
-  return it != row.end() && it->is_number() ? it->get<double>() : 0;
-}
 
 const json& objectOf(const json& row, const char* key) {
   static const json empty = json::object();
@@ -62,24 +58,25 @@ Node SaleDetail::render() {
   }
   const json& o = *row;
   const money::EpochMillis now = ui::Loop::current()->clock().wallNow();
-  const std::string orderNumber = fieldText(o, "order_number");
+  const std::string orderNumber = displayTextOf(o, "order_number");
   const bool offline = isOfflineNumber(o);
   const json& payment = objectOf(o, "payment");
-  const std::string method = lowerAscii(fieldText(payment, "method"));
+  const std::string method = lowered(displayTextOf(payment, "method"));
 
   Node pills = div(cls("row wrap gap-xs"));
-  const std::string etims = fieldText(o, "etims_sync_status");
+  const std::string etims = displayTextOf(o, "etims_sync_status");
   if (offline)
     pills.append(span(cls("pill pill-warning"), "Syncing"));
   else if (!etims.empty())
     pills.append(span(cls(etims == "synced" ? "pill pill-success" : "pill pill-info"),
                       etims == "synced" ? "eTIMS synced" : "eTIMS pending"));
   if (!tenderLabel(method).empty())
-    pills.append(span(cls("pill"), tenderLabel(method) +
-                                       (fieldText(payment, "status") == "paid" ? " · paid" : "")));
-  if (!fieldText(o, "location_name").empty())
-    pills.append(span(cls("pill"), title(fieldText(o, "location_name")),
-                      span(cls("truncate"), fieldText(o, "location_name"))));
+    pills.append(
+        span(cls("pill"),
+             tenderLabel(method) + (displayTextOf(payment, "status") == "paid" ? " · paid" : "")));
+  if (!displayTextOf(o, "location_name").empty())
+    pills.append(span(cls("pill"), title(displayTextOf(o, "location_name")),
+                      span(cls("truncate"), displayTextOf(o, "location_name"))));
 
   Node items = div(cls("column gap-xs"));
   auto list = o.find("items");
@@ -87,41 +84,42 @@ Node SaleDetail::render() {
     items.append(p(cls("muted"), "No line items"));
   } else {
     for (const auto& item : *list) {
-      std::string name = fieldText(item, "title");
+      std::string name = displayTextOf(item, "title");
       if (name.empty()) name = "Item";
-      std::string variant = fieldText(item, "variant_name");
-      if (variant.empty()) variant = fieldText(item, "variant_title");
-      const double qty = number(item, "quantity");
-      const double price = number(item, "price");
-      double subtotal = number(item, "subtotal");
-      if (item.find("subtotal") == item.end()) subtotal = roundToCent(qty * price);
+      std::string variant = displayTextOf(item, "variant_name");
+      if (variant.empty()) variant = displayTextOf(item, "variant_title");
+      const double qty = numberOr(item, "quantity", 0);
+      const double price = numberOr(item, "price", 0);
+      double subtotal = numberOr(item, "subtotal", 0);
+      if (item.find("subtotal") == item.end()) subtotal = money::roundShillings(qty * price);
       items.append(div(
           cls("row between gap-md"),
           div(cls("column grow"), div(cls("semibold clamp-3"), title(name), name),
               when(!variant.empty(), div(cls("muted text-sm truncate"), title(variant), variant)),
-              div(cls("muted text-sm num"), fieldText(item, "quantity") + " × " + fmtMoney(price))),
+              div(cls("muted text-sm num"),
+                  displayTextOf(item, "quantity") + " × " + fmtMoney(price))),
           div(cls("num"), testId("sale-line-total"), fmtMoney(subtotal))));
     }
   }
 
   Node totals = div(cls("column gap-2xs"));
-  totals.append(detailRow("Subtotal", fmtMoney(number(o, "subtotal"))));
-  if (number(o, "discount") > 0)
-    totals.append(detailRow("Discount", "-" + fmtMoney(number(o, "discount"))));
-  if (number(o, "shipping_cost") > 0)
-    totals.append(detailRow("Shipping", fmtMoney(number(o, "shipping_cost"))));
-  if (number(o, "service_fee") > 0) {
+  totals.append(detailRow("Subtotal", fmtMoney(numberOr(o, "subtotal", 0))));
+  if (numberOr(o, "discount", 0) > 0)
+    totals.append(detailRow("Discount", "-" + fmtMoney(numberOr(o, "discount", 0))));
+  if (numberOr(o, "shipping_cost", 0) > 0)
+    totals.append(detailRow("Shipping", fmtMoney(numberOr(o, "shipping_cost", 0))));
+  if (numberOr(o, "service_fee", 0) > 0) {
     std::string fee = method == "mpesa" ? "M-Pesa fee" : method == "card" ? "Card fee" : "Fee";
-    if (number(o, "service_fee_rate") > 0)
-      fee += " (" + ratePercentText(number(o, "service_fee_rate")) + "%)";
-    totals.append(detailRow(fee, fmtMoney(number(o, "service_fee"))));
+    if (numberOr(o, "service_fee_rate", 0) > 0)
+      fee += " (" + ratePercentText(numberOr(o, "service_fee_rate", 0)) + "%)";
+    totals.append(detailRow(fee, fmtMoney(numberOr(o, "service_fee", 0))));
   }
   totals.append(div(cls("row between gap-md pos-total bold"), div("Total"),
                     div(cls("num"), fmtMoney(orderTotal(o)))));
 
   Node paymentRows = nothing();
-  const std::string ref = fieldText(payment, "mpesa_receipt");
-  const std::string paidAt = fieldText(payment, "paid_at");
+  const std::string ref = displayTextOf(payment, "mpesa_receipt");
+  const std::string paidAt = displayTextOf(payment, "paid_at");
   if (!ref.empty() || !paidAt.empty()) {
     Node rows = div(cls("column gap-2xs"));
     if (!ref.empty()) rows.append(detailTextRow("M-Pesa ref", ref));
@@ -133,18 +131,18 @@ Node SaleDetail::render() {
   const json& address = objectOf(o, "shipping_address");
   const json& customer = objectOf(o, "customer");
   const std::string name = saleCustomerName(o);
-  std::string phone = fieldText(address, "phone");
-  if (phone.empty()) phone = fieldText(customer, "phone");
-  std::string email = fieldText(customer, "email");
-  if (email.empty()) email = fieldText(address, "email");
+  std::string phone = displayTextOf(address, "phone");
+  if (phone.empty()) phone = displayTextOf(customer, "phone");
+  std::string email = displayTextOf(customer, "email");
+  if (email.empty()) email = displayTextOf(address, "email");
   Node customerRows =
       div(cls("column gap-2xs"),
           detailTextRow("Name", name.empty() ? std::string("Walk-in customer") : name),
           when(!phone.empty(), detailTextRow("Phone", phone)),
           when(!email.empty(), detailTextRow("Email", email)));
 
-  const std::string notes = fieldText(o, "notes");
-  const std::string clientUuid = fieldText(o, "client_uuid");
+  const std::string notes = displayTextOf(o, "notes");
+  const std::string clientUuid = displayTextOf(o, "client_uuid");
   Node link = nothing();
   if (!clientUuid.empty()) {
     const std::string url = sync::receiptRedirectUrl(clientUuid);

@@ -2,6 +2,7 @@
 
 #include "ui/core/sync/sync_tables.h"
 #include "ui/core/sync/sync_time.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/products/product_text.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ namespace vx::products {
 using nlohmann::json;
 
 namespace {
-
-double number(const json& p, const char* key) {
-  auto it = p.find(key);
-  return it != p.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 // The backend's own form, "2025-12-15T11:03:09.123Z", read without the general parser (it is
 // read for every row of a 50,000-row table); anything else goes through that parser.
@@ -138,8 +134,8 @@ ProductIndex::ProductIndex(std::vector<Row> rows, const CategoryName& categoryNa
     haystacks_.push_back(std::move(hay));
     titleKeys_.push_back(std::move(title));
     dateKeys_.push_back(dateKey(p));
-    priceKeys_.push_back(number(p, "price"));
-    stockKeys_.push_back(number(p, "stock"));
+    priceKeys_.push_back(numberOr(p, "price", 0));
+    stockKeys_.push_back(numberOr(p, "stock", 0));
   }
   byDate_ = descendingOrder(dateKeys_);
 }
@@ -240,7 +236,7 @@ std::string productTitle(const json& p) {
 }
 
 double productStock(const json& p) {
-  return number(p, "stock");
+  return numberOr(p, "stock", 0);
 }
 
 std::string statusLabel(const std::string& status) {
