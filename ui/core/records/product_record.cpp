@@ -36,6 +36,27 @@ StockRow StockRow::decode(const json& record) {
   return s;
 }
 
+namespace {
+
+std::string thumbnailUrlOf(const json& record) {
+  const json& thumbnail = fieldOf(record, "thumbnail");
+  return thumbnail.is_object() ? displayTextOf(thumbnail, "url") : std::string();
+}
+
+std::string firstImageUrlOf(const json& record) {
+  const json& images = fieldOf(record, "images");
+  if (!images.is_array() || images.empty()) return {};
+  const json& first = images.front();
+  return first.is_string() ? first.get<std::string>() : displayTextOf(first, "url");
+}
+
+} // namespace
+
+std::string productImageUrl(const json& record) {
+  std::string url = thumbnailUrlOf(record);
+  return url.empty() ? firstImageUrlOf(record) : url;
+}
+
 Product Product::decode(const json& record) {
   Product p;
   p.id = displayTextOf(record, "_id");
@@ -49,12 +70,8 @@ Product Product::decode(const json& record) {
   p.productType = textOf(record, "product_type");
   p.createdAt = textOf(record, "created_at");
   p.updatedAt = textOf(record, "updated_at");
-  if (const json& thumbnail = fieldOf(record, "thumbnail"); thumbnail.is_object())
-    p.thumbnailUrl = displayTextOf(thumbnail, "url");
-  if (const json& images = fieldOf(record, "images"); images.is_array() && !images.empty()) {
-    const json& first = images.front();
-    p.firstImageUrl = first.is_string() ? first.get<std::string>() : displayTextOf(first, "url");
-  }
+  p.thumbnailUrl = thumbnailUrlOf(record);
+  p.firstImageUrl = firstImageUrlOf(record);
   p.price = numberOf(record, "price");
   p.stock = numberOf(record, "stock");
   if (const json& variants = fieldOf(record, "variants"); variants.is_array()) {

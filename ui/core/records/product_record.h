@@ -64,4 +64,7 @@ struct Product {
   std::string imageUrl() const { return thumbnailUrl.empty() ? firstImageUrl : thumbnailUrl; }
 };
 
+// Product::decode(record).imageUrl() without decoding the rest (a grid asks it for every tile).
+std::string productImageUrl(const nlohmann::json& record);
+
 } // namespace vx::records

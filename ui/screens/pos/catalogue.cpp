@@ -22,18 +22,9 @@ bool sellable(const json& product) {
 }
 
 std::optional<std::string> productImage(const json& product) {
-  if (!product.is_object()) return std::nullopt;
-  if (auto t = product.find("thumbnail"); t != product.end() && t->is_object()) {
-    std::string url = displayTextOf(*t, "url");
-    if (!url.empty()) return url;
-  }
-  if (auto images = product.find("images");
-      images != product.end() && images->is_array() && !images->empty()) {
-    const json& first = images->front();
-    std::string url = first.is_string() ? first.get<std::string>() : displayTextOf(first, "url");
-    if (!url.empty()) return url;
-  }
-  return std::nullopt;
+  std::string url = records::productImageUrl(product);
+  if (url.empty()) return std::nullopt;
+  return url;
 }
 
 std::vector<json> activeVariants(const json& product) {
@@ -59,6 +50,11 @@ bool isOutOfStock(const json& row) {
   return s && *s <= 0;
 }
 
+double priceOf(const records::Product& product, const records::ProductVariant* variant) {
+  if (variant && variant->price) return *variant->price;
+  return product.price.value_or(0);
+}
+
 double priceOf(const json& product, const json* variant) {
   if (variant) {
     if (auto p = numberOf(*variant, "price")) return *p;
@@ -66,54 +62,49 @@ double priceOf(const json& product, const json* variant) {
   return numberOf(product, "price").value_or(0);
 }
 
-CartLine lineFor(const json& product, const json* variant, int quantity) {
+CartLine lineFor(const records::Product& product, const records::ProductVariant* variant,
+                 int quantity) {
   CartLine line;
-  line.product_id = displayTextOf(product, "_id");
-  line.title = displayTextOf(product, "title");
+  line.product_id = product.id;
+  line.title = product.title;
   if (variant) {
-    std::string id = displayTextOf(*variant, "_id");
-    if (!id.empty()) line.variant_id = id;
-    std::string name = displayTextOf(*variant, "name");
-    if (!name.empty()) line.variant_name = name;
-    if (auto img = variant->find("image"); img != variant->end() && img->is_object()) {
-      std::string url = displayTextOf(*img, "url");
-      if (!url.empty()) line.image = url;
-    }
+    if (!variant->id.empty()) line.variant_id = variant->id;
+    if (!variant->name.empty()) line.variant_name = variant->name;
+    if (!variant->imageUrl.empty()) line.image = variant->imageUrl;
   }
-  if (!line.image) line.image = productImage(product);
+  if (!line.image && !product.imageUrl().empty()) line.image = product.imageUrl();
   line.price = priceOf(product, variant);
   line.quantity = quantity;
   line.key = lineKey(line.product_id, line.variant_id);
   return line;
 }
 
-std::string customerDisplayName(const json& c) {
-  std::string first = trimmed(displayTextOf(c, "first_name"));
-  std::string last = trimmed(displayTextOf(c, "last_name"));
-  std::string joined = first;
-  if (!last.empty()) joined += (joined.empty() ? "" : " ") + last;
-  if (!joined.empty()) return joined;
-  for (const char* key : {"name", "email", "phone"}) {
-    std::string v = trimmed(displayTextOf(c, key));
-    if (!v.empty()) return v;
-  }
-  return "Unnamed";
+CartLine lineFor(const json& product, const json* variant, int quantity) {
+  std::optional<records::ProductVariant> v;
+  if (variant) v = records::ProductVariant::decode(*variant);
+  return lineFor(records::Product::decode(product), v ? &*v : nullptr, quantity);
 }
 
-SaleCustomer saleCustomerOf(const json& c) {
+std::string customerDisplayName(const json& c) {
+  return records::Customer::decode(c).displayName();
+}
+
+SaleCustomer saleCustomerOf(const records::Customer& c) {
   SaleCustomer s;
-  std::string id = displayTextOf(c, "_id");
-  if (!id.empty()) s._id = id;
-  s.name = customerDisplayName(c);
-  auto opt = [&](const char* key) -> std::optional<std::string> {
-    std::string v = displayTextOf(c, key);
+  if (!c.id.empty()) s._id = c.id;
+  s.name = c.displayName();
+  auto opt = [](const std::string& v) -> std::optional<std::string> {
     if (v.empty()) return std::nullopt;
     return v;
   };
-  s.email = opt("email");
-  s.phone = opt("phone");
-  s.kra_pin = opt("kra_pin");
+  s.email = opt(c.email);
+  s.phone = opt(c.phone);
+  s.kra_pin = opt(c.kraPin);
   return s;
+}
+
+SaleCustomer saleCustomerOf(const json& c) {
+  return saleCustomerOf(records::Customer::decode(c));
 }
 
 std::string normalizeKraPin(std::string_view pin) {

@@ -2,6 +2,8 @@
 
 // Reading the synced product and customer rows the way the till needs them.
 
+#include "ui/core/records/customer_record.h"
+#include "ui/core/records/product_record.h"
 #include "ui/runtime/record_text.h"
 #include "ui/screens/pos/cart_types.h"
 
@@ -26,14 +28,18 @@ std::optional<double> stockOf(const nlohmann::json& row);
 // A stock that is a number at or below 0.
 bool isOutOfStock(const nlohmann::json& row);
 // The price of a variant, else of the product, else 0.
+double priceOf(const records::Product& product, const records::ProductVariant* variant);
 double priceOf(const nlohmann::json& product, const nlohmann::json* variant);
 
 // The cart line for a product (and a variant of it).
+CartLine lineFor(const records::Product& product, const records::ProductVariant* variant,
+                 int quantity = 1);
 CartLine lineFor(const nlohmann::json& product, const nlohmann::json* variant, int quantity = 1);
 
 // `first_name` and `last_name` joined, else `name`, else `email`, else `phone`, else "Unnamed".
 std::string customerDisplayName(const nlohmann::json& customer);
 // The customer attached to a sale from a customer row.
+SaleCustomer saleCustomerOf(const records::Customer& customer);
 SaleCustomer saleCustomerOf(const nlohmann::json& customer);
 
 // ASCII upper case (codes, KRA PINs, headings).

@@ -15,11 +15,12 @@ std::vector<sync::RowPtr> matchingCustomers(const std::vector<sync::RowPtr>& row
   std::vector<std::pair<std::string, sync::RowPtr>> hits;
   for (const auto& row : rows) {
     if (!row || !row->is_object()) continue;
-    std::string name = customerDisplayName(*row);
+    const records::Customer customer = records::Customer::decode(*row);
+    std::string name = customer.displayName();
     if (!needle.empty()) {
       const bool hit = lowered(name).find(needle) != std::string::npos ||
-                       lowered(displayTextOf(*row, "email")).find(needle) != std::string::npos ||
-                       lowered(displayTextOf(*row, "phone")).find(needle) != std::string::npos;
+                       lowered(customer.email).find(needle) != std::string::npos ||
+                       lowered(customer.phone).find(needle) != std::string::npos;
       if (!hit) continue;
     }
     hits.emplace_back(lowered(name), row);

@@ -1,5 +1,6 @@
 #include "ui/screens/pos/sale_detail.h"
 
+#include "ui/core/records/order_record.h"
 #include "ui/core/sync/offline_writers.h"
 #include "ui/core/sync/synced_table.h"
 #include "ui/runtime/app.h"
@@ -57,14 +58,14 @@ Node SaleDetail::render() {
                p(cls("muted"), "This sale is no longer on this device."));
   }
   const json& o = *row;
+  const records::Order order = records::Order::decode(o);
   const money::EpochMillis now = ui::Loop::current()->clock().wallNow();
-  const std::string orderNumber = displayTextOf(o, "order_number");
+  const std::string& orderNumber = order.orderNumber;
   const bool offline = isOfflineNumber(o);
-  const json& payment = objectOf(o, "payment");
-  const std::string method = lowered(displayTextOf(payment, "method"));
+  const std::string method = lowered(order.payment.method);
 
   Node pills = div(cls("row wrap gap-xs"));
-  const std::string etims = displayTextOf(o, "etims_sync_status");
+  const std::string& etims = order.etimsSyncStatus;
   if (offline)
     pills.append(span(cls("pill pill-warning"), "Syncing"));
   else if (!etims.empty())
@@ -72,54 +73,47 @@ Node SaleDetail::render() {
                       etims == "synced" ? "eTIMS synced" : "eTIMS pending"));
   if (!tenderLabel(method).empty())
     pills.append(
-        span(cls("pill"),
-             tenderLabel(method) + (displayTextOf(payment, "status") == "paid" ? " · paid" : "")));
-  if (!displayTextOf(o, "location_name").empty())
-    pills.append(span(cls("pill"), title(displayTextOf(o, "location_name")),
-                      span(cls("truncate"), displayTextOf(o, "location_name"))));
+        span(cls("pill"), tenderLabel(method) + (order.payment.status == "paid" ? " · paid" : "")));
+  if (!order.locationName.empty())
+    pills.append(
+        span(cls("pill"), title(order.locationName), span(cls("truncate"), order.locationName)));
 
   Node items = div(cls("column gap-xs"));
-  auto list = o.find("items");
-  if (list == o.end() || !list->is_array() || list->empty()) {
+  if (order.items.empty()) {
     items.append(p(cls("muted"), "No line items"));
   } else {
-    for (const auto& item : *list) {
-      std::string name = displayTextOf(item, "title");
+    for (const auto& item : order.items) {
+      std::string name = item.title;
       if (name.empty()) name = "Item";
-      std::string variant = displayTextOf(item, "variant_name");
-      if (variant.empty()) variant = displayTextOf(item, "variant_title");
-      const double qty = numberOr(item, "quantity", 0);
-      const double price = numberOr(item, "price", 0);
-      double subtotal = numberOr(item, "subtotal", 0);
-      if (item.find("subtotal") == item.end()) subtotal = money::roundShillings(qty * price);
+      std::string variant = item.variantName;
+      if (variant.empty()) variant = item.variantTitle;
+      const double price = item.price;
+      const double subtotal =
+          item.subtotal.value_or(money::roundShillings(item.quantity * item.price));
       items.append(div(
           cls("row between gap-md"),
           div(cls("column grow"), div(cls("semibold clamp-3"), title(name), name),
               when(!variant.empty(), div(cls("muted text-sm truncate"), title(variant), variant)),
-              div(cls("muted text-sm num"),
-                  displayTextOf(item, "quantity") + " × " + fmtMoney(price))),
+              div(cls("muted text-sm num"), item.quantityText + " × " + fmtMoney(price))),
           div(cls("num"), testId("sale-line-total"), fmtMoney(subtotal))));
     }
   }
 
   Node totals = div(cls("column gap-2xs"));
-  totals.append(detailRow("Subtotal", fmtMoney(numberOr(o, "subtotal", 0))));
-  if (numberOr(o, "discount", 0) > 0)
-    totals.append(detailRow("Discount", "-" + fmtMoney(numberOr(o, "discount", 0))));
-  if (numberOr(o, "shipping_cost", 0) > 0)
-    totals.append(detailRow("Shipping", fmtMoney(numberOr(o, "shipping_cost", 0))));
-  if (numberOr(o, "service_fee", 0) > 0) {
+  totals.append(detailRow("Subtotal", fmtMoney(order.subtotal)));
+  if (order.discount > 0) totals.append(detailRow("Discount", "-" + fmtMoney(order.discount)));
+  if (order.shippingCost > 0) totals.append(detailRow("Shipping", fmtMoney(order.shippingCost)));
+  if (order.serviceFee > 0) {
     std::string fee = method == "mpesa" ? "M-Pesa fee" : method == "card" ? "Card fee" : "Fee";
-    if (numberOr(o, "service_fee_rate", 0) > 0)
-      fee += " (" + ratePercentText(numberOr(o, "service_fee_rate", 0)) + "%)";
-    totals.append(detailRow(fee, fmtMoney(numberOr(o, "service_fee", 0))));
+    if (order.serviceFeeRate > 0) fee += " (" + ratePercentText(order.serviceFeeRate) + "%)";
+    totals.append(detailRow(fee, fmtMoney(order.serviceFee)));
   }
   totals.append(div(cls("row between gap-md pos-total bold"), div("Total"),
-                    div(cls("num"), fmtMoney(orderTotal(o)))));
+                    div(cls("num"), fmtMoney(order.total.value_or(0)))));
 
   Node paymentRows = nothing();
-  const std::string ref = displayTextOf(payment, "mpesa_receipt");
-  const std::string paidAt = displayTextOf(payment, "paid_at");
+  const std::string& ref = order.payment.mpesaReceipt;
+  const std::string& paidAt = order.payment.paidAt;
   if (!ref.empty() || !paidAt.empty()) {
     Node rows = div(cls("column gap-2xs"));
     if (!ref.empty()) rows.append(detailTextRow("M-Pesa ref", ref));
