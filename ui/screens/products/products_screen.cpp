@@ -3,6 +3,7 @@
 #include "ui/core/api/api.h"
 #include "ui/core/money/intl.h"
 #include "ui/core/shell/responsive.h"
+#include "ui/core/sync/cached_queries.h"
 #include "ui/core/sync/sync_time.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/windowed_list.h"
@@ -193,22 +194,22 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   if (snapshot->rows.size() > kOffThreadRows) {
     std::function<std::pair<std::vector<Row>, Built>()> job = [snapshot, status = filter_,
                                                                tree = categories_] {
-      std::vector<Row> rows = cachedProductRows(*snapshot, status);
+      std::vector<Row> rows = sync::cachedProducts(*snapshot, status);
       return std::make_pair(rows, indexRows(rows, tree));
     };
     loaded = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
                                        std::move(job));
     if (filter_ != "all") {
       std::function<ProductMetrics()> count = [snapshot] {
-        return metricsOf(cachedProductRows(*snapshot, "all"));
+        return metricsOf(sync::cachedProducts(*snapshot, "all"));
       };
       wholeTable = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
                                              std::move(count));
     }
   } else {
-    std::vector<Row> rows = cachedProductRows(*snapshot, filter_);
+    std::vector<Row> rows = sync::cachedProducts(*snapshot, filter_);
     loaded = std::make_pair(rows, indexRows(rows, categories_));
-    if (filter_ != "all") wholeTable = metricsOf(cachedProductRows(*snapshot, "all"));
+    if (filter_ != "all") wholeTable = metricsOf(sync::cachedProducts(*snapshot, "all"));
   }
   if (generation != generation_) co_return;
   indexing_ = false;
