@@ -97,6 +97,13 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
+std::size_t characterCount(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 std::string lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -40,6 +41,8 @@ std::string fullName(const nlohmann::json& record);
 std::string hashNumber(std::string_view number);
 // Without leading and trailing ASCII white space.
 std::string trimmed(std::string_view text);
+// Characters (UTF-8 code points), not bytes: "Zoë" has three.
+std::size_t characterCount(std::string_view text);
 // ASCII letters in lower case; other bytes (UTF-8) unchanged.
 std::string lowered(std::string_view text);
 

@@ -17,6 +17,7 @@ TEST(RecordText, ReadsFieldsTheWayScreensShowThem) {
   EXPECT_EQ(trimmed("  com5 \t\n"), "com5");
   EXPECT_EQ(trimmed("   "), "");
   EXPECT_EQ(lowered("ABC123 Wanjirũ"), "abc123 wanjirũ");
+  EXPECT_EQ(characterCount("Zoë"), 3u);
 }
 
 TEST(RecordText, CountsReadAsWholeNumbersAndOrderNumbersHaveOneHash) {

@@ -22,7 +22,4 @@ bool isSafaricomNumber(std::string_view number);
 inline constexpr std::string_view kSafaricomNumberError =
     "Enter a valid Safaricom number e.g. 0712345678";
 
-// Characters, not bytes: "Zoë" has three.
-std::size_t characterCount(std::string_view text);
-
 } // namespace vx::screens::auth

@@ -89,13 +89,13 @@ ProductIndex::ProductIndex(std::vector<Row> rows, const CategoryName& categoryNa
   stockKeys_.reserve(n);
   for (const auto& row : rows_) {
     const json& p = *row;
-    std::string title = lowerCase(textView(p, "title"));
+    std::string title = lowered(textView(p, "title"));
     std::string category = categoryName ? categoryName(p) : std::string();
     std::string hay = title;
     hay += '\n';
-    hay += lowerCase(textView(p, "brand_name"));
+    hay += lowered(textView(p, "brand_name"));
     hay += '\n';
-    hay += lowerCase(category);
+    hay += lowered(category);
     haystacks_.push_back(std::move(hay));
     titleKeys_.push_back(std::move(title));
     dateKeys_.push_back(sync::newestFirstKey(p));
@@ -124,7 +124,7 @@ const std::vector<std::uint32_t>& ProductIndex::orderOf(SortKey key) const {
 
 std::vector<std::uint32_t> ProductIndex::select(const std::string& search, SortKey key,
                                                 bool descending) const {
-  const std::string needle = lowerCase(search);
+  const std::string needle = lowered(search);
   const auto& order = orderOf(key);
   std::vector<std::uint32_t> out;
   out.reserve(needle.empty() ? order.size() : 64);
@@ -175,7 +175,7 @@ ProductMetrics metricsOf(const std::vector<Row>& rows) {
 }
 
 std::string productTitle(const json& p) {
-  return stringField(p, "title");
+  return textOf(p, "title");
 }
 
 double productStock(const json& p) {

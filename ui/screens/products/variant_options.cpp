@@ -167,10 +167,10 @@ std::vector<VariantRow> regenerateVariants(const std::vector<ProductOption>& opt
 std::optional<std::string> optionNameProblem(const std::vector<ProductOption>& options,
                                              const std::string& name) {
   if (options.size() >= kMaxOptions) return "You can add up to 3 options";
-  std::string wanted = lowerCase(trimmed(name));
+  std::string wanted = lowered(trimmed(name));
   if (wanted.empty()) return "Enter an option name";
   for (const auto& o : options) {
-    if (lowerCase(o.name) == wanted) return "An option with this name already exists";
+    if (lowered(o.name) == wanted) return "An option with this name already exists";
   }
   return std::nullopt;
 }
