@@ -1,7 +1,6 @@
 // The payment sheet against the sandbox on the virtual clock: cash on the device, M-Pesa prompts
 // (paid, failed, at the deadline, at once), the card QR, the buyer's PIN and promoter code, the
 // kiosk, charges that stay with their cart (one order, never two), and the receipt printer.
-#include "ui/core/kiosk/kiosk_pin_modal.h"
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/core/money/money.h"
 #include "ui/core/storage/forced_offline.h"
@@ -10,6 +9,7 @@
 #include "ui/printing/printer_store.h"
 #include "ui/printing/printer_test_support.h"
 #include "ui/printing/receipt/receipt_records.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 #include "ui/screens/pos/pos_test_support.h"
 #include "ui/screens/pos/tender_sheet.h"
 

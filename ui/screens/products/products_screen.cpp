@@ -2,7 +2,6 @@
 
 #include "ui/core/api/api.h"
 #include "ui/core/money/intl.h"
-#include "ui/core/shell/responsive.h"
 #include "ui/core/sync/cached_queries.h"
 #include "ui/core/sync/sync_time.h"
 #include "ui/runtime/app.h"
@@ -12,6 +11,7 @@
 #include "ui/screens/products/product_csv.h"
 #include "ui/screens/products/product_text.h"
 #include "ui/screens/products/product_widgets.h"
+#include "ui/screens/shell/responsive.h"
 
 #include <algorithm>
 #include <charconv>
