@@ -1,6 +1,7 @@
 #include "ui/core/api/staff_api.h"
 
 #include "ui/core/api/operation_support.h"
+#include "ui/runtime/record_text.h"
 
 #include <cctype>
 
@@ -10,15 +11,7 @@ using namespace detail;
 using ui::Task;
 
 std::string normalisedEmail(std::string_view email) {
-  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!email.empty() && blank(email.front()))
-    email.remove_prefix(1);
-  while (!email.empty() && blank(email.back()))
-    email.remove_suffix(1);
-  std::string out(email);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return lowered(trimmed(email));
 }
 
 Task<ApiResponse> list() {

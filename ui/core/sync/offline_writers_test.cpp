@@ -1,3 +1,4 @@
+#include "ui/core/money/money.h"
 #include "ui/core/sync/sync_test_support.h"
 
 namespace vx::sync {
@@ -47,8 +48,8 @@ TEST_F(Writers, AnOfflineSaleIsBuiltQueuedAndShownAtOnce) {
   EXPECT_NE(createOfflineOrder(in).orderNumber, sale.orderNumber);
 
   EXPECT_THROW(createOfflineOrder(OfflineOrderInput()), std::invalid_argument);
-  EXPECT_EQ(roundAmount(19.99 * 3), 59.97);
-  EXPECT_EQ(roundAmount(0.1 + 0.2), 0.3);
+  EXPECT_EQ(money::roundShillings(19.99 * 3), 59.97);
+  EXPECT_EQ(money::roundShillings(0.1 + 0.2), 0.3);
 }
 
 TEST_F(Writers, ProductEditsKeepOnlyEditableFieldsAndAddUp) {

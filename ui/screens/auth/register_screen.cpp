@@ -29,12 +29,6 @@ constexpr std::string_view kAlreadyRegistered =
 constexpr std::string_view kCheckSteps =
     "Some details are missing or invalid. Go back and check each step.";
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // A 409, or an answer whose text says the address is taken.
 bool isAlreadyRegistered(const std::exception_ptr& failure) {
   try {
@@ -43,7 +37,7 @@ bool isAlreadyRegistered(const std::exception_ptr& failure) {
     if (e.status() == 409) return true;
   } catch (...) {
   }
-  return lower(api::errorMessage(failure, "")).find("already registered") != std::string::npos;
+  return lowered(api::errorMessage(failure, "")).find("already registered") != std::string::npos;
 }
 
 // The payout number as registration sends it: trimmed.

@@ -22,12 +22,6 @@ bool hasText(const json& item, const char* key) {
   return !textOf(item, key).empty();
 }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool isPaymentType(const std::string& type) {
   return type == "payout" || type == "payout_sent" || type == "card_settled" || type == "c2b";
 }
@@ -81,10 +75,10 @@ bool passesInboxFilter(const json& item, InboxFilter filter, const std::string& 
     if (!isProductItem(item)) return false;
     break;
   }
-  const std::string q = lower(trimmed(query));
+  const std::string q = lowered(trimmed(query));
   if (q.empty()) return true;
-  return lower(textOf(item, "title")).find(q) != std::string::npos ||
-         lower(textOf(item, "body")).find(q) != std::string::npos;
+  return lowered(textOf(item, "title")).find(q) != std::string::npos ||
+         lowered(textOf(item, "body")).find(q) != std::string::npos;
 }
 
 void NotificationsScreen::onShow() {

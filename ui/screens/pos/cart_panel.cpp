@@ -193,22 +193,22 @@ Node CartPanel::renderLines(const CartPanelProps& props) {
   Node list = ul(cls("pos-cart-lines"), ariaLabel("Cart lines"));
   for (const auto& line : cart_.lines) {
     const CartLine copy = line;
-    list.append(
-        li(button(cls("pos-cart-line row gap-sm align-center"), testId("cart-line"),
-                  line.image ? img(cls("pos-cart-line-image"), src(*line.image), attr("alt", ""))
-                             : div(cls("pos-cart-line-image pos-cart-line-image-empty"),
-                                   iconNode("cube-outline", "icon-sm")),
-                  div(cls("column grow pos-cart-line-text"),
-                      div(cls("semibold truncate"), title(line.title), line.title),
-                      when(line.variant_name.has_value(),
-                           div(cls("muted text-sm truncate"), title(line.variant_name.value_or("")),
-                               line.variant_name.value_or(""))),
-                      div(cls("muted text-sm num"),
-                          std::to_string(line.quantity) + " × " + fmtMoney(line.price))),
-                  span(cls("semibold num"), fmtMoney(roundToCent(line.price * line.quantity))),
-                  onClick([props, copy] {
-                    if (props.onEditLine) props.onEditLine(copy);
-                  }))));
+    list.append(li(button(
+        cls("pos-cart-line row gap-sm align-center"), testId("cart-line"),
+        line.image ? img(cls("pos-cart-line-image"), src(*line.image), attr("alt", ""))
+                   : div(cls("pos-cart-line-image pos-cart-line-image-empty"),
+                         iconNode("cube-outline", "icon-sm")),
+        div(cls("column grow pos-cart-line-text"),
+            div(cls("semibold truncate"), title(line.title), line.title),
+            when(line.variant_name.has_value(),
+                 div(cls("muted text-sm truncate"), title(line.variant_name.value_or("")),
+                     line.variant_name.value_or(""))),
+            div(cls("muted text-sm num"),
+                std::to_string(line.quantity) + " × " + fmtMoney(line.price))),
+        span(cls("semibold num"), fmtMoney(money::roundShillings(line.price * line.quantity))),
+        onClick([props, copy] {
+          if (props.onEditLine) props.onEditLine(copy);
+        }))));
   }
   return list;
 }
@@ -265,7 +265,7 @@ Node CartPanel::renderPromo(const CartPanelProps& props) {
   }
   const std::string code = upperAscii(promoText_);
   auto apply = [this] {
-    const std::string c = upperAscii(trimmedText(promoText_));
+    const std::string c = upperAscii(trimmed(promoText_));
     if (!applying_ && !c.empty()) applyScope_.spawn(applyCode(c));
   };
   return form(
@@ -275,7 +275,7 @@ Node CartPanel::renderPromo(const CartPanelProps& props) {
           input(id("pos-promo"), cls("input grow"), placeholder("Enter code"), autocomplete("off"),
                 value(code), forceValue(),
                 onInput([this](const Event& e) { promoText_ = upperAscii(e.value); })),
-          button(cls("btn btn-secondary"), disabled(applying_ || trimmedText(promoText_).empty()),
+          button(cls("btn btn-secondary"), disabled(applying_ || trimmed(promoText_).empty()),
                  applying_ ? "…" : "Apply", onClick(apply))),
       when(!promoError_.empty(), p(cls("field-error"), role("alert"), promoError_)));
 }

@@ -33,8 +33,8 @@ std::string saveFailure(const std::exception& e) {
 }
 
 std::optional<std::string> nonEmpty(const std::string& text) {
-  if (trimmedText(text).empty()) return std::nullopt;
-  return trimmedText(text);
+  if (trimmed(text).empty()) return std::nullopt;
+  return trimmed(text);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ Node CustomerPicker::renderList() {
     SaleCustomer c = saleCustomerOf(*row);
     std::string contact;
     for (const char* key : {"phone", "email"}) {
-      std::string v = fieldText(*row, key);
+      std::string v = displayTextOf(*row, key);
       if (!v.empty()) contact += (contact.empty() ? "" : " · ") + v;
     }
     list.append(li(button(
@@ -72,7 +72,7 @@ Node CustomerPicker::renderList() {
                 contact.empty() ? std::string("No contact info") : contact)),
         onClick([this, c] { choose(c); }))));
   }
-  const std::string typed = trimmedText(search_);
+  const std::string typed = trimmed(search_);
   return div(cls("column gap-md"),
              div(cls("row between align-center"), h2(cls("dialog-title"), "Customer"),
                  button(cls("btn btn-ghost btn-icon"), ariaLabel("Close"), iconNode("close"),
@@ -177,9 +177,9 @@ ui::Task<void> CustomerPicker::save() {
   }
   SaleCustomer c;
   if (!id.empty()) c._id = id;
-  c.name = trimmedText(draft_.firstName);
-  if (!trimmedText(draft_.lastName).empty()) c.name += " " + trimmedText(draft_.lastName);
-  c.email = lowerAscii(trimmedText(draft_.email));
+  c.name = trimmed(draft_.firstName);
+  if (!trimmed(draft_.lastName).empty()) c.name += " " + trimmed(draft_.lastName);
+  c.email = lowered(trimmed(draft_.email));
   c.phone = nonEmpty(draft_.phone);
   c.kra_pin = nonEmpty(normalizeKraPin(draft_.kraPin));
   choose(c);

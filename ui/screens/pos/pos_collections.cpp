@@ -34,10 +34,10 @@ std::vector<PosCollection> collectionsFrom(const json& body) {
   for (const auto& c : list) {
     if (!c.is_object()) continue;
     PosCollection p;
-    p._id = fieldText(c, "_id");
+    p._id = displayTextOf(c, "_id");
     if (p._id.empty()) continue;
-    p.title = fieldText(c, "title");
-    if (p.title.empty()) p.title = fieldText(c, "name");
+    p.title = displayTextOf(c, "title");
+    if (p.title.empty()) p.title = displayTextOf(c, "name");
     if (p.title.empty()) p.title = "Untitled";
     out.push_back(std::move(p));
   }

@@ -94,8 +94,8 @@ bool PosScreen::wide() const {
 
 std::string PosScreen::sellerId() const {
   const json& seller = session::useAuthStore().state().seller;
-  std::string id = fieldText(seller, "_id");
-  return id.empty() ? fieldText(seller, "id") : id;
+  std::string id = displayTextOf(seller, "_id");
+  return id.empty() ? displayTextOf(seller, "id") : id;
 }
 
 void PosScreen::onShow() {
@@ -136,7 +136,7 @@ void PosScreen::completeSale() {
 // --- adding
 
 void PosScreen::scanned(const std::string& raw) {
-  const std::string code = trimmedText(raw);
+  const std::string code = trimmed(raw);
   auto match = catalogue_.find(code);
   if (!match) {
     toast_.show(false, "Unknown code", code);
@@ -150,8 +150,8 @@ void PosScreen::scanned(const std::string& raw) {
       variant = active.front();
     } else if (active.size() > 1) {
       mode_ = Mode::Sell;
-      toast_.show(true, "Choose variant", fieldText(product, "title"));
-      spawn(pickProduct(fieldText(product, "_id")));
+      toast_.show(true, "Choose variant", displayTextOf(product, "title"));
+      spawn(pickProduct(displayTextOf(product, "_id")));
       return;
     }
   }
@@ -374,9 +374,9 @@ Node PosScreen::renderKioskHeader() {
   std::string logo;
   if (seller.is_object()) {
     if (auto it = seller.find("logo"); it != seller.end() && it->is_object())
-      logo = fieldText(*it, "url");
+      logo = displayTextOf(*it, "url");
   }
-  std::string store = fieldText(seller, "store_name");
+  std::string store = displayTextOf(seller, "store_name");
   if (store.empty()) store = "Order here";
   return header(cls("pos-kiosk-header row align-center gap-md"),
                 logo.empty() ? span(cls("pos-kiosk-logo"), iconNode("storefront", "icon-lg"))

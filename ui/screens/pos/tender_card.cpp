@@ -46,14 +46,14 @@ ui::Task<void> TenderSheet::startCard() {
   starting_ = false;
   PendingCharge charge;
   charge.method = "card";
-  charge.orderId = fieldText(answer, "order_id");
-  charge.orderNumber = fieldText(answer, "order_number");
+  charge.orderId = displayTextOf(answer, "order_id");
+  charge.orderNumber = displayTextOf(answer, "order_number");
   charge.fingerprint = fingerprint_;
   charge.amount = answerAmount(answer).value_or(cardAmount());
   charge.authorizationUrl = httpsLink(answer, "authorization_url");
-  charge.reference = fieldText(answer, "reference");
+  charge.reference = displayTextOf(answer, "reference");
   charge.receiptUrl = httpsLink(answer, "receipt_url");
-  if (fieldText(answer, "status") == "paid") {
+  if (displayTextOf(answer, "status") == "paid") {
     pending_ = charge;
     completePaid(answer);
     co_return;

@@ -63,14 +63,14 @@ ui::Task<void> TenderSheet::pollPending() {
     const bool last = ui::App::current().loop().now() >= deadline_;
     std::optional<json> answer = co_await checkPending();
     if (!pending_) co_return;
-    const std::string status = answer ? fieldText(*answer, "status") : std::string();
+    const std::string status = answer ? displayTextOf(*answer, "status") : std::string();
     const bool card = pending_->method == "card";
     if (status == "paid") {
       completePaid(*answer);
       co_return;
     }
     if (status == "failed") {
-      std::string reason = fieldText(*answer, "failure_reason");
+      std::string reason = displayTextOf(*answer, "failure_reason");
       if (card)
         dropCard(reason.empty() ? "The card charge was declined." : reason, true);
       else
@@ -116,16 +116,16 @@ ui::Task<void> TenderSheet::sendPrompt() {
     if (!again) co_return;
     // The order may be paid by now (a prompt answered late): then that is the sale.
     std::optional<json> status = co_await checkPending();
-    if (status && fieldText(*status, "status") == "paid") completePaid(*status);
+    if (status && displayTextOf(*status, "status") == "paid") completePaid(*status);
     co_return;
   }
   sending_ = false;
-  if (fieldText(answer, "status") == "paid") {
+  if (displayTextOf(answer, "status") == "paid") {
     PendingCharge charge;
     charge.method = "mpesa";
-    charge.orderId = fieldText(answer, "order_id");
+    charge.orderId = displayTextOf(answer, "order_id");
     if (charge.orderId.empty() && pending_) charge.orderId = pending_->orderId;
-    charge.orderNumber = fieldText(answer, "order_number");
+    charge.orderNumber = displayTextOf(answer, "order_number");
     pending_ = charge;
     completePaid(answer);
     co_return;
@@ -133,8 +133,8 @@ ui::Task<void> TenderSheet::sendPrompt() {
   waitingAmount_ = answerAmount(answer).value_or(mpesaAmount());
   PendingCharge charge;
   charge.method = "mpesa";
-  charge.orderId = fieldText(answer, "order_id");
-  charge.orderNumber = fieldText(answer, "order_number");
+  charge.orderId = displayTextOf(answer, "order_id");
+  charge.orderNumber = displayTextOf(answer, "order_number");
   if (again) {
     if (charge.orderId.empty()) charge.orderId = pending_->orderId;
     if (charge.orderNumber.empty()) charge.orderNumber = pending_->orderNumber;

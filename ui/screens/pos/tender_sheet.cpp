@@ -30,7 +30,7 @@ TenderSheet::TenderSheet(TenderRequest request)
     ui::App::current().effects().focus(".pos-tender-method");
 
   if (const auto& customer = request_.cart.customer) {
-    if (customer->kra_pin && !trimmedText(*customer->kra_pin).empty()) {
+    if (customer->kra_pin && !trimmed(*customer->kra_pin).empty()) {
       b2b_ = true;
       pin_ = normalizeKraPin(*customer->kra_pin).substr(0, kPinLength);
     }
@@ -57,23 +57,23 @@ bool TenderSheet::online() const {
 
 double TenderSheet::due() const {
   const CartTotals t = request_.cart.totals();
-  return roundToCent(t.subtotal - t.discount);
+  return money::roundShillings(t.subtotal - t.discount);
 }
 
 double TenderSheet::mpesaAmount() const {
   const CartTotals t = request_.cart.totals();
-  return roundToCent(due() + mpesaFeeFor(request_.seller, t.subtotal - t.discount));
+  return money::roundShillings(due() + mpesaFeeFor(request_.seller, t.subtotal - t.discount));
 }
 
 double TenderSheet::cardAmount() const {
   const CartTotals t = request_.cart.totals();
-  return roundToCent(due() + cardFeeFor(request_.seller, t.subtotal - t.discount));
+  return money::roundShillings(due() + cardFeeFor(request_.seller, t.subtotal - t.discount));
 }
 
 SaleExtras TenderSheet::extras() const {
   SaleExtras e;
   if (b2b_) e.taxId = normalizeKraPin(pin_);
-  if (promoterOn_) e.promoterCode = upperAscii(trimmedText(promoter_));
+  if (promoterOn_) e.promoterCode = upperAscii(trimmed(promoter_));
   return e;
 }
 
@@ -161,7 +161,7 @@ ui::Task<void> TenderSheet::closeAfterCheck() {
   pollScope_.cancel(); // the close's own check replaces the next poll
   std::optional<json> answer = co_await checkPending();
   checking_ = false;
-  if (answer && fieldText(*answer, "status") == "paid") {
+  if (answer && displayTextOf(*answer, "status") == "paid") {
     completePaid(*answer);
     co_return;
   }
@@ -173,7 +173,7 @@ ui::Task<void> TenderSheet::checkAdoptedPending() {
   checking_ = true;
   std::optional<json> answer = co_await checkPending();
   checking_ = false;
-  if (answer && fieldText(*answer, "status") == "paid" && !success_) completePaid(*answer);
+  if (answer && displayTextOf(*answer, "status") == "paid" && !success_) completePaid(*answer);
 }
 
 void TenderSheet::completePaid(const json& answer) {
@@ -182,14 +182,14 @@ void TenderSheet::completePaid(const json& answer) {
   pollScope_.cancel();
   SaleResult sale;
   sale.orderId = charge.orderId;
-  sale.orderNumber = fieldText(answer, "order_number");
+  sale.orderNumber = displayTextOf(answer, "order_number");
   if (sale.orderNumber.empty()) sale.orderNumber = charge.orderNumber;
   if (charge.method == "card") {
     sale.total = answerAmount(answer).value_or(charge.amount);
     sale.receiptUrl = charge.receiptUrl;
   } else {
     sale.total = answerAmount(answer).value_or(mpesaAmount());
-    if (std::string receipt = fieldText(answer, "mpesa_receipt"); !receipt.empty())
+    if (std::string receipt = displayTextOf(answer, "mpesa_receipt"); !receipt.empty())
       mpesaReceipt_ = receipt;
   }
   prompt_ = Prompt::Idle;
@@ -229,13 +229,14 @@ ui::Task<void> TenderSheet::record() {
     checking_ = true;
     std::optional<json> answer = co_await checkPending();
     checking_ = false;
-    if (answer && fieldText(*answer, "status") == "paid") {
+    if (answer && displayTextOf(*answer, "status") == "paid") {
       recording_ = false;
       completePaid(*answer);
       co_return;
     }
   }
-  const double change = method == "cash" ? std::max(0.0, roundToCent(cash_.tendered() - due())) : 0;
+  const double change =
+      method == "cash" ? std::max(0.0, money::roundShillings(cash_.tendered() - due())) : 0;
   try {
     SaleResult sale;
     if (needsBackendSale(e)) {

@@ -2,6 +2,7 @@
 
 #include "ui/core/api/api.h"
 #include "ui/core/money/intl.h"
+#include "ui/core/sync/cached_queries.h"
 #include "ui/core/sync/sync_time.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/windowed_list.h"
@@ -28,7 +29,7 @@ constexpr int kCardHeight = 92;
 
 std::string priceOf(const json& p) {
   double price = p.value("price", json()).is_number() ? p["price"].get<double>() : 0.0;
-  std::string currency = stringField(p, "currency");
+  std::string currency = textOf(p, "currency");
   if (currency.empty()) currency = "KES";
   return money::formatCurrency(price, currency, 0, 2)
       .value_or(currency + " " + std::to_string(price));
@@ -54,8 +55,8 @@ using Built = std::pair<std::shared_ptr<const ProductIndex>, ProductMetrics>;
 Built indexRows(std::vector<Row> rows, const CategoryTree& tree) {
   ProductMetrics metrics = metricsOf(rows);
   auto name = [&tree](const json& p) {
-    std::string id = stringField(p, "sub_category_id");
-    if (id.empty()) id = stringField(p, "category_id");
+    std::string id = textOf(p, "sub_category_id");
+    if (id.empty()) id = textOf(p, "category_id");
     return tree.nameOf(id);
   };
   return {std::make_shared<const ProductIndex>(std::move(rows), name), metrics};
@@ -95,8 +96,8 @@ void ProductsScreen::onShow() {
 }
 
 std::string ProductsScreen::categoryNameOf(const json& product) const {
-  std::string id = stringField(product, "sub_category_id");
-  if (id.empty()) id = stringField(product, "category_id");
+  std::string id = textOf(product, "sub_category_id");
+  if (id.empty()) id = textOf(product, "category_id");
   return categories_.nameOf(id);
 }
 
@@ -193,22 +194,22 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   if (snapshot->rows.size() > kOffThreadRows) {
     std::function<std::pair<std::vector<Row>, Built>()> job = [snapshot, status = filter_,
                                                                tree = categories_] {
-      std::vector<Row> rows = cachedProductRows(*snapshot, status);
+      std::vector<Row> rows = sync::cachedProducts(*snapshot, status);
       return std::make_pair(rows, indexRows(rows, tree));
     };
     loaded = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
                                        std::move(job));
     if (filter_ != "all") {
       std::function<ProductMetrics()> count = [snapshot] {
-        return metricsOf(cachedProductRows(*snapshot, "all"));
+        return metricsOf(sync::cachedProducts(*snapshot, "all"));
       };
       wholeTable = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
                                              std::move(count));
     }
   } else {
-    std::vector<Row> rows = cachedProductRows(*snapshot, filter_);
+    std::vector<Row> rows = sync::cachedProducts(*snapshot, filter_);
     loaded = std::make_pair(rows, indexRows(rows, categories_));
-    if (filter_ != "all") wholeTable = metricsOf(cachedProductRows(*snapshot, "all"));
+    if (filter_ != "all") wholeTable = metricsOf(sync::cachedProducts(*snapshot, "all"));
   }
   if (generation != generation_) co_return;
   indexing_ = false;
@@ -292,8 +293,7 @@ void ProductsScreen::tableChanged() {
       --total_;
       continue;
     }
-    if (now && now != before &&
-        stringField(*now, "updated_at") >= stringField(*row, "updated_at")) {
+    if (now && now != before && textOf(*now, "updated_at") >= textOf(*row, "updated_at")) {
       rows.push_back(now);
       changed = true;
       continue;
@@ -517,13 +517,12 @@ Node ProductsScreen::tableHeader(const std::vector<std::uint32_t>& rows) {
 
 Node ProductsScreen::cell(const ProductColumn& c, const json& p) {
   if (c.key == "product") {
-    std::string title = stringField(p, "title");
+    std::string title = textOf(p, "title");
     return div(cls("pf-cell row gap-sm"), role("cell"), productThumb(p, "pf-thumb-sm"),
                span(cls("pf-title truncate semibold"), html::title(title),
                     title.empty() ? "Untitled product" : title));
   }
-  if (c.key == "status")
-    return div(cls("pf-cell"), role("cell"), statusBadge(stringField(p, "status")));
+  if (c.key == "status") return div(cls("pf-cell"), role("cell"), statusBadge(textOf(p, "status")));
   if (c.key == "inventory") {
     auto it = p.find("stock");
     if (it == p.end() || !it->is_number()) return div(cls("pf-cell muted"), role("cell"), "\u2014");
@@ -532,9 +531,9 @@ Node ProductsScreen::cell(const ProductColumn& c, const json& p) {
     return div(cls("pf-cell num"), role("cell"), money::formatNumber(stock) + " in stock");
   }
   if (c.key == "price") return div(cls("pf-cell num"), role("cell"), priceOf(p));
-  std::string value = c.key == "sku"        ? stringField(p, "sku")
+  std::string value = c.key == "sku"        ? textOf(p, "sku")
                       : c.key == "category" ? categoryNameOf(p)
-                                            : stringField(p, "brand_name");
+                                            : textOf(p, "brand_name");
   return div(cls(value.empty() ? "pf-cell muted" : "pf-cell truncate"), role("cell"),
              html::title(value), value.empty() ? std::string("\u2014") : value);
 }
@@ -543,11 +542,11 @@ Node ProductsScreen::tableRow(const json& p) {
   std::string id = recordId(p);
   bool chosen = selected_.count(id) > 0;
   Node row = div(cls(std::string("pf-row") + (chosen ? " is-selected" : "")), role("row"),
-                 style(gridTemplate()), ariaLabel(stringField(p, "title")), onClick([id] {
+                 style(gridTemplate()), ariaLabel(textOf(p, "title")), onClick([id] {
                    ui::App::current().router().push("/(app)/product/" + ui::percentEncode(id));
                  }),
                  div(cls("pf-cell pf-check"), role("cell"), attr("data-stop-click", ""),
-                     input(type("checkbox"), ariaLabel("Select " + stringField(p, "title")),
+                     input(type("checkbox"), ariaLabel("Select " + textOf(p, "title")),
                            checked(chosen), onChange([this, id](const Event& e) {
                              if (e.checked) {
                                selected_.insert(id);
@@ -563,7 +562,7 @@ Node ProductsScreen::tableRow(const json& p) {
 
 Node ProductsScreen::cardRow(const json& p) {
   std::string id = recordId(p);
-  std::string title = stringField(p, "title");
+  std::string title = textOf(p, "title");
   auto stock = p.find("stock");
   std::string stockText = stock == p.end() || !stock->is_number() ? "\u2014"
                           : stock->get<double>() == 0
@@ -577,7 +576,7 @@ Node ProductsScreen::cardRow(const json& p) {
                  span(cls("semibold truncate"), html::title(title),
                       title.empty() ? "Untitled product" : title),
                  span(cls("num"), priceOf(p)),
-                 div(cls("row gap-sm"), statusBadge(stringField(p, "status")),
+                 div(cls("row gap-sm"), statusBadge(textOf(p, "status")),
                      span(cls(stockText == "Out of stock" ? "text-error text-sm" : "muted text-sm"),
                           stockText))));
 }

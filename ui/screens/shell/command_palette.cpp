@@ -20,20 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string textOf(const json& o, const char* key) {
-  return displayTextOf(o, key);
-}
-
-std::string joinName(const json& o) {
-  return trimmed(textOf(o, "first_name") + " " + textOf(o, "last_name"));
-}
-
 std::string joined(const std::string& a, const std::string& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
@@ -87,9 +73,9 @@ std::vector<PaletteDestination> buildDestinations() {
             {"tools", "apps"}),
   };
   for (const auto& tool : TOOLS()) {
-    std::vector<std::string> keywords{"tool", lower(tool.slug), lower(tool.category)};
+    std::vector<std::string> keywords{"tool", lowered(tool.slug), lowered(tool.category)};
     for (const auto& k : tool.keywords)
-      keywords.push_back(lower(k));
+      keywords.push_back(lowered(k));
     out.push_back(place(tool.name, "Tool · " + firstSentence(tool.description), tool.href,
                         tool.icon, std::move(keywords)));
   }
@@ -112,11 +98,11 @@ const std::vector<PaletteDestination>& paletteDestinations() {
 }
 
 std::vector<const PaletteDestination*> filterDestinations(const std::string& query) {
-  const std::string q = lower(trimmed(query));
+  const std::string q = lowered(trimmed(query));
   std::vector<const PaletteDestination*> out;
   for (const auto& d : paletteDestinations()) {
-    bool keep = q.empty() || lower(d.title).find(q) != std::string::npos ||
-                lower(d.subtitle).find(q) != std::string::npos ||
+    bool keep = q.empty() || lowered(d.title).find(q) != std::string::npos ||
+                lowered(d.subtitle).find(q) != std::string::npos ||
                 std::any_of(d.keywords.begin(), d.keywords.end(),
                             [&](const std::string& k) { return k.find(q) != std::string::npos; });
     if (keep) out.push_back(&d);
@@ -128,35 +114,36 @@ std::vector<PaletteResult> productResults(const json& body) {
   std::vector<PaletteResult> out;
   for (const auto& p : api::listFrom(body, "products")) {
     if (out.size() == 5) break;
-    const std::string id = textOf(p, "_id");
+    const std::string id = displayTextOf(p, "_id");
     if (id.empty()) continue;
-    std::string title = textOf(p, "title");
+    std::string title = displayTextOf(p, "title");
     std::string price = p.contains("price") ? money::formatPrice(p["price"]) : std::string();
-    out.push_back({title.empty() ? "Untitled product" : title, joined(textOf(p, "status"), price),
+    out.push_back({title.empty() ? "Untitled product" : title,
+                   joined(displayTextOf(p, "status"), price),
                    "/(app)/product/" + ui::percentEncode(id)});
   }
   return out;
 }
 
 std::vector<PaletteResult> orderResults(const json& body, const std::string& query) {
-  const std::string q = lower(trimmed(query));
+  const std::string q = lowered(trimmed(query));
   std::vector<PaletteResult> out;
   for (const auto& o : api::listFrom(body, "orders")) {
     if (out.size() == 5) break;
-    const std::string id = textOf(o, "_id");
+    const std::string id = displayTextOf(o, "_id");
     if (id.empty()) continue;
-    const std::string number = textOf(o, "order_number");
-    std::string customer = joinName(o.value("customer", json()));
-    if (customer.empty()) customer = textOf(o, "customer_name");
+    const std::string number = displayTextOf(o, "order_number");
+    std::string customer = fullName(o.value("customer", json()));
+    if (customer.empty()) customer = displayTextOf(o, "customer_name");
     const json shipping = o.value("shipping_address", json());
-    std::string shipName = textOf(shipping, "full_name");
-    if (shipName.empty()) shipName = joinName(shipping);
-    const bool hit = lower(hashNumber(number)).find(q) != std::string::npos ||
-                     (!customer.empty() && lower(customer).find(q) != std::string::npos) ||
-                     (!shipName.empty() && lower(shipName).find(q) != std::string::npos);
+    std::string shipName = displayTextOf(shipping, "full_name");
+    if (shipName.empty()) shipName = fullName(shipping);
+    const bool hit = lowered(hashNumber(number)).find(q) != std::string::npos ||
+                     (!customer.empty() && lowered(customer).find(q) != std::string::npos) ||
+                     (!shipName.empty() && lowered(shipName).find(q) != std::string::npos);
     if (!hit) continue;
     out.push_back({hashNumber(number),
-                   joined(customer.empty() ? shipName : customer, textOf(o, "status")),
+                   joined(customer.empty() ? shipName : customer, displayTextOf(o, "status")),
                    notifications::orderRoute(id)});
   }
   return out;
@@ -166,10 +153,10 @@ std::vector<PaletteResult> customerResults(const json& body) {
   std::vector<PaletteResult> out;
   for (const auto& c : api::listFrom(body, "customers", "buyers")) {
     if (out.size() == 5) break;
-    const std::string id = textOf(c, "_id");
+    const std::string id = displayTextOf(c, "_id");
     if (id.empty()) continue;
-    std::string name = joinName(c);
-    const std::string email = textOf(c, "email");
+    std::string name = fullName(c);
+    const std::string email = displayTextOf(c, "email");
     if (name.empty()) name = email.empty() ? "Customer" : email;
     out.push_back({name, email, "/(app)/customers/" + ui::percentEncode(id)});
   }

@@ -12,20 +12,14 @@ using namespace html;
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 bool hasText(const std::string& hay, const std::string& needle) {
-  return lower(hay).find(needle) != std::string::npos;
+  return lowered(hay).find(needle) != std::string::npos;
 }
 
 } // namespace
 
 std::vector<const Tool*> filterTools(const std::string& query, const std::string& category) {
-  const std::string q = lower(trimmed(query));
+  const std::string q = lowered(trimmed(query));
   std::vector<const Tool*> out;
   for (const auto& t : TOOLS()) {
     if (!category.empty() && t.category != category) continue;
