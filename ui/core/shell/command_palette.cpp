@@ -219,35 +219,24 @@ void CommandPalette::finished(std::uint64_t generation) {
 }
 
 ui::Task<void> CommandPalette::searchProducts(std::uint64_t generation, std::string query) {
-  std::vector<PaletteResult> found;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(searchFilters(query));
-    found = productResults(r.data);
-  } catch (const std::exception&) {
-    // A failing search only empties its own group.
-  }
+  // A failing search only empties its own group.
+  api::Response r = co_await api::productAPI::listMine(searchFilters(query));
+  std::vector<PaletteResult> found = r ? productResults(r->data) : std::vector<PaletteResult>();
   if (generation == generation_) products_ = std::move(found);
   finished(generation);
 }
 
 ui::Task<void> CommandPalette::searchOrders(std::uint64_t generation, std::string query) {
-  std::vector<PaletteResult> found;
-  try {
-    api::ApiResponse r = co_await api::orderAPI::list(orderFilters());
-    found = orderResults(r.data, query);
-  } catch (const std::exception&) {
-  }
+  api::Response r = co_await api::orderAPI::list(orderFilters());
+  std::vector<PaletteResult> found =
+      r ? orderResults(r->data, query) : std::vector<PaletteResult>();
   if (generation == generation_) orders_ = std::move(found);
   finished(generation);
 }
 
 ui::Task<void> CommandPalette::searchCustomers(std::uint64_t generation, std::string query) {
-  std::vector<PaletteResult> found;
-  try {
-    api::ApiResponse r = co_await api::customerAPI::list(searchFilters(query));
-    found = customerResults(r.data);
-  } catch (const std::exception&) {
-  }
+  api::Response r = co_await api::customerAPI::list(searchFilters(query));
+  std::vector<PaletteResult> found = r ? customerResults(r->data) : std::vector<PaletteResult>();
   if (generation == generation_) customers_ = std::move(found);
   finished(generation);
 }

@@ -33,16 +33,14 @@ ui::Task<void> TenderSheet::startCard() {
     co_return;
   }
   starting_ = true;
-  json answer;
-  try {
-    json body = cardCheckoutBody(request_, extras());
-    api::ApiResponse r = co_await api::posAPI::checkout(body);
-    answer = std::move(r.data);
-  } catch (const std::exception& e) {
+  json body = cardCheckoutBody(request_, extras());
+  api::Response r = co_await api::posAPI::checkout(body);
+  if (!r) {
     starting_ = false;
-    error_ = api::errorMessage(e, "Could not start the card payment");
+    error_ = r.error().message("Could not start the card payment");
     co_return;
   }
+  json answer = std::move(r->data);
   starting_ = false;
   PendingCharge charge;
   charge.method = "card";

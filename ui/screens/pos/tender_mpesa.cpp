@@ -96,22 +96,15 @@ ui::Task<void> TenderSheet::sendPrompt() {
   error_.clear();
   const bool again = pending_ && pending_->method == "mpesa";
   const std::string phone = phone_;
-  json answer;
-  bool failed = false;
-  try {
-    api::ApiResponse r;
-    if (again) {
-      r = co_await api::posAPI::retryStk(pending_->orderId, phone);
-    } else {
-      json body = mpesaCheckoutBody(request_, extras(), phone);
-      r = co_await api::posAPI::checkout(body);
-    }
-    answer = std::move(r.data);
-  } catch (const std::exception& e) {
-    failed = true;
-    error_ = api::errorMessage(e, "Could not send the M-Pesa prompt");
+  std::optional<api::Response> r;
+  if (again) {
+    r = co_await api::posAPI::retryStk(pending_->orderId, phone);
+  } else {
+    json body = mpesaCheckoutBody(request_, extras(), phone);
+    r = co_await api::posAPI::checkout(body);
   }
-  if (failed) {
+  if (!*r) {
+    error_ = r->error().message("Could not send the M-Pesa prompt");
     sending_ = false;
     if (!again) co_return;
     // The order may be paid by now (a prompt answered late): then that is the sale.
@@ -119,6 +112,7 @@ ui::Task<void> TenderSheet::sendPrompt() {
     if (status && fieldText(*status, "status") == "paid") completePaid(*status);
     co_return;
   }
+  json answer = std::move((*r)->data);
   sending_ = false;
   if (fieldText(answer, "status") == "paid") {
     PendingCharge charge;

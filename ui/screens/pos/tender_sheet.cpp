@@ -148,12 +148,9 @@ void TenderSheet::requestClose() {
 ui::Task<std::optional<json>> TenderSheet::checkPending() {
   if (!pending_) co_return std::nullopt;
   const std::string orderId = pending_->orderId;
-  try {
-    api::ApiResponse r = co_await api::posAPI::paymentStatus(orderId);
-    co_return r.data;
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  api::Response r = co_await api::posAPI::paymentStatus(orderId);
+  if (!r) co_return std::nullopt;
+  co_return std::move(r->data);
 }
 
 ui::Task<void> TenderSheet::closeAfterCheck() {
@@ -236,26 +233,33 @@ ui::Task<void> TenderSheet::record() {
     }
   }
   const double change = method == "cash" ? std::max(0.0, roundToCent(cash_.tendered() - due())) : 0;
-  try {
-    SaleResult sale;
-    if (needsBackendSale(e)) {
-      json body = counterSaleBody(request_, e, method);
-      api::ApiResponse r = co_await api::posAPI::sale(body);
-      sale = saleResultFromCounterSale(r.data);
-    } else {
+  SaleResult sale;
+  std::optional<api::Error> failure;
+  if (needsBackendSale(e)) {
+    json body = counterSaleBody(request_, e, method);
+    api::Response r = co_await api::posAPI::sale(body);
+    if (r)
+      sale = saleResultFromCounterSale(r->data);
+    else
+      failure = r.error();
+  } else {
+    try {
       sync::OfflineOrderInput input = offlineOrderInput(request_, method);
       sale = saleResultFromOffline(sync::createOfflineOrder(input));
       successOffline_ = offline;
+    } catch (const std::exception& ex) { // the device could not keep the sale
+      failure = api::Error::local(ex.what());
     }
-    recording_ = false;
-    // The pending order was not paid: this sale replaces it.
-    if (pending_) setPending(std::nullopt);
-    change_ = change;
-    showSuccess(std::move(sale), method);
-  } catch (const std::exception& ex) {
-    recording_ = false;
-    error_ = api::errorMessage(ex, "Could not record the sale");
   }
+  recording_ = false;
+  if (failure) {
+    error_ = failure->message("Could not record the sale");
+    co_return;
+  }
+  // The pending order was not paid: this sale replaces it.
+  if (pending_) setPending(std::nullopt);
+  change_ = change;
+  showSuccess(std::move(sale), method);
 }
 
 // --- rendering

@@ -44,13 +44,11 @@ ui::Task<void> ProductPicker::load(std::uint64_t generation, std::string query, 
   if (generation != generation_) co_return;
   loading_ = true;
   std::vector<json> found;
-  try {
-    json filters = filtersFor(query);
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    for (auto& p : api::listFrom(r.data, "products"))
+  json filters = filtersFor(query);
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (r) { // a failure shows the empty list
+    for (auto& p : api::listFrom(r->data, "products"))
       found.push_back(std::move(p));
-  } catch (const std::exception&) {
-    found.clear(); // a failure shows the empty list
   }
   if (generation != generation_) co_return;
   rows_ = std::move(found);

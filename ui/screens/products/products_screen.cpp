@@ -103,12 +103,9 @@ std::string ProductsScreen::categoryNameOf(const json& product) const {
 // ---- Loading
 
 ui::Task<void> ProductsScreen::loadCategories() {
-  try {
-    api::ApiResponse r = co_await api::categoryAPI::list();
-    categories_ = CategoryTree::fromAnswer(r.data);
-  } catch (const std::exception&) {
-    co_return; // the category column stays empty
-  }
+  api::Response r = co_await api::categoryAPI::list();
+  if (!r) co_return; // the category column stays empty
+  categories_ = CategoryTree::fromAnswer(r->data);
   // Category names are part of the search text.
   if (!rows_.empty()) spawn(reindex(rows_, generation_));
 }
@@ -119,19 +116,13 @@ ui::Task<void> ProductsScreen::loadFirst() {
   tableVersionAtLoad_ = sync::getTableStore("products").getSnapshot()->version;
   json filters = {{"page", 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
-  std::exception_ptr failure;
-  json body;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    body = std::move(r.data);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response r = co_await api::productAPI::listMine(filters);
   if (generation != generation_) co_return;
-  if (failure) {
+  if (!r) {
     co_await reloadFromCache(generation);
     co_return;
   }
+  json body = std::move(r->data);
   std::vector<Row> rows;
   for (auto& p : api::listFrom(body, "products"))
     rows.push_back(std::make_shared<const json>(std::move(p)));
@@ -153,14 +144,10 @@ namespace {
 
 // The backend's total of products with that status; nothing when it cannot be had.
 ui::Task<std::optional<std::size_t>> statusTotal(std::string status) {
-  json body;
   json filters = {{"page", 1}, {"limit", 1}, {"status", status}};
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    body = std::move(r.data);
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (!r) co_return std::nullopt;
+  const json& body = r->data;
   if (!body.is_object() || !body.value("total", json()).is_number_integer()) co_return std::nullopt;
   co_return static_cast<std::size_t>(std::max<std::int64_t>(0, body["total"].get<std::int64_t>()));
 }
@@ -250,13 +237,11 @@ ui::Task<void> ProductsScreen::loadMore() {
   json filters = {{"page", page_ + 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
   std::vector<Row> more;
-  bool ok = true;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    for (auto& p : api::listFrom(r.data, "products"))
+  api::Response r = co_await api::productAPI::listMine(filters);
+  const bool ok = r.ok(); // on failure the rows shown stay; scrolling again retries
+  if (ok) {
+    for (auto& p : api::listFrom(r->data, "products"))
       more.push_back(std::make_shared<const json>(std::move(p)));
-  } catch (const std::exception&) {
-    ok = false; // the rows shown stay; scrolling again retries
   }
   loadingMore_ = false;
   if (!ok || generation != generation_) co_return;
