@@ -2,6 +2,7 @@
 
 #include "ui/core/api/api.h"
 #include "ui/core/notifications/notify.h"
+#include "ui/core/sync/backend_else_synced.h"
 #include "ui/core/sync/sync.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/context.h"
@@ -48,6 +49,24 @@ ProductEditorScreen::ProductEditorScreen(std::string productId)
   loadAuxiliary(true);
 }
 
+namespace {
+
+ui::Task<api::Result<json>> productRecord(std::string id) {
+  api::Response r = co_await api::productAPI::get(id);
+  if (!r) co_return r.error();
+  co_return api::recordFrom(r->data, "product");
+}
+
+// The device's copy of the catalogue, for a product opened offline.
+std::optional<json> syncedProduct(const std::string& id) {
+  sync::TableStore& products = sync::getTableStore("products");
+  products.hydrate();
+  if (auto row = products.getSnapshot()->rows.find(id)) return *row;
+  return std::nullopt;
+}
+
+} // namespace
+
 void ProductEditorScreen::apply(const json& record) {
   form_ = formFromRecord(record, rng_);
   snapshot_ = form_;
@@ -64,27 +83,17 @@ ui::Task<void> ProductEditorScreen::load() {
     loading_ = false;
     co_return;
   }
-  api::Response r = co_await api::productAPI::get(id_);
+  std::function<std::optional<json>()> synced = [id = id_] { return syncedProduct(id); };
+  sync::Loaded<json> loaded = co_await sync::backendElseSynced(productRecord(id_), synced);
   loading_ = false;
-  if (r) {
-    json record = api::recordFrom(r->data, "product");
-    if (isProduct(record)) {
-      apply(record);
-    } else {
-      loadError_ = "Product not found";
-    }
-    co_return;
+  if (loaded.isFromDevice() || (loaded.isReady() && isProduct(*loaded.value()))) {
+    apply(*loaded.value());
+  } else if (loaded.isReady()) {
+    loadError_ = "Product not found";
+  } else {
+    const api::Error& e = *loaded.error();
+    loadError_ = e.status() == 404 ? "Product not found" : e.message("Failed to load product");
   }
-  if (r.isNetworkError()) {
-    // Offline: the local copy of the catalogue.
-    sync::getTableStore("products").hydrate();
-    if (auto row = sync::getTableStore("products").getSnapshot()->rows.find(id_)) {
-      apply(*row);
-      co_return;
-    }
-  }
-  loadError_ =
-      r.error().status() == 404 ? "Product not found" : r.error().message("Failed to load product");
 }
 
 ui::Task<void> ProductEditorScreen::loadNeighbours() {
