@@ -25,6 +25,9 @@ public:
   template <class T> void start(Task<T> call, std::function<void(T)> apply) {
     start(applied(std::move(call), std::move(apply)));
   }
+  // Adds a task to the current load (a load that asks several places at once): the next start
+  // cancels it with the rest.
+  void join(Task<void> part) { scope_.spawn(std::move(part)); }
   // Cancels the current load without starting another.
   void cancel() { scope_.cancel(); }
 
