@@ -91,8 +91,8 @@ ui::Task<void> TenderSheet::pollPending() {
 }
 
 ui::Task<void> TenderSheet::sendPrompt() {
-  if (sending_ || !phoneValid()) co_return;
-  sending_ = true;
+  if (busy() || !phoneValid()) co_return;
+  work_ = SendingPrompt{};
   error_.clear();
   const bool again = pending_ && pending_->method == "mpesa";
   const std::string phone = phone_;
@@ -105,7 +105,7 @@ ui::Task<void> TenderSheet::sendPrompt() {
   }
   if (!*r) {
     error_ = r->error().message("Could not send the M-Pesa prompt");
-    sending_ = false;
+    finished<SendingPrompt>();
     if (!again) co_return;
     // The order may be paid by now (a prompt answered late): then that is the sale.
     std::optional<json> status = co_await checkPending();
@@ -113,7 +113,7 @@ ui::Task<void> TenderSheet::sendPrompt() {
     co_return;
   }
   json answer = std::move((*r)->data);
-  sending_ = false;
+  finished<SendingPrompt>();
   if (fieldText(answer, "status") == "paid") {
     PendingCharge charge;
     charge.method = "mpesa";
@@ -194,10 +194,10 @@ Node TenderSheet::renderMpesa() {
                  div(cls("row between semibold"), div("Customer pays"),
                      div(cls("num"), fmtMoney(mpesaAmount()))));
   }
-  const bool enabled = phoneValid() && !pinInvalid() && !sending_ && !checking_;
+  const bool enabled = phoneValid() && !pinInvalid() && !doing<SendingPrompt>() && !checking();
   return div(cls("column gap-sm pos-tender-mpesa"), renderPhoneEntry(), std::move(feeBox),
              button(cls("btn btn-primary btn-lg btn-block"), disabled(!enabled),
-                    sending_ ? Node(span(cls("spinner spinner-white"))) : nothing(),
+                    doing<SendingPrompt>() ? Node(span(cls("spinner spinner-white"))) : nothing(),
                     "Send prompt · " + fmtMoney(mpesaAmount()),
                     onClick([this] { spawn(sendPrompt()); })),
              p(cls("muted text-sm"),
@@ -221,13 +221,13 @@ Node TenderSheet::renderWaiting() {
 }
 
 Node TenderSheet::renderFailed() {
-  const bool enabled = phoneValid() && !sending_ && !checking_;
+  const bool enabled = phoneValid() && !doing<SendingPrompt>() && !checking();
   return div(cls("column gap-sm pos-tender-failed"),
              p(cls("semibold text-error"), role("alert"), "Not confirmed"), p(promptReason_),
              renderPhoneEntry(), when(!error_.empty(), p(cls("field-error"), error_)),
              button(cls("btn btn-primary btn-block"), disabled(!enabled),
-                    sending_ ? Node(span(cls("spinner spinner-white"))) : nothing(), "Send again",
-                    onClick([this] { spawn(sendPrompt()); })),
+                    doing<SendingPrompt>() ? Node(span(cls("spinner spinner-white"))) : nothing(),
+                    "Send again", onClick([this] { spawn(sendPrompt()); })),
              button(cls("btn btn-ghost btn-block"), "Back to payment methods", onClick([this] {
                       prompt_ = Prompt::Idle;
                       promptReason_.clear();

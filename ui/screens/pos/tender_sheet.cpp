@@ -127,12 +127,12 @@ void TenderSheet::retire() {
 }
 
 void TenderSheet::dismiss() {
-  if (recording_ || sending_ || starting_) return;
+  if (doing<Recording>() || doing<SendingPrompt>() || doing<StartingCard>()) return;
   requestClose();
 }
 
 void TenderSheet::requestClose() {
-  if (checking_) return;
+  if (checking()) return;
   if (success_) {
     // The sale is recorded: closing must not leave its cart to be charged again.
     complete();
@@ -154,10 +154,10 @@ ui::Task<std::optional<json>> TenderSheet::checkPending() {
 }
 
 ui::Task<void> TenderSheet::closeAfterCheck() {
-  checking_ = true;
+  work_ = CheckingPending{};
   pollScope_.cancel(); // the close's own check replaces the next poll
   std::optional<json> answer = co_await checkPending();
-  checking_ = false;
+  finished<CheckingPending>();
   if (answer && fieldText(*answer, "status") == "paid") {
     completePaid(*answer);
     co_return;
@@ -167,9 +167,9 @@ ui::Task<void> TenderSheet::closeAfterCheck() {
 }
 
 ui::Task<void> TenderSheet::checkAdoptedPending() {
-  checking_ = true;
+  work_ = CheckingPending{};
   std::optional<json> answer = co_await checkPending();
-  checking_ = false;
+  finished<CheckingPending>();
   if (answer && fieldText(*answer, "status") == "paid" && !success_) completePaid(*answer);
 }
 
@@ -198,13 +198,13 @@ void TenderSheet::completePaid(const json& answer) {
 // --- recording
 
 bool TenderSheet::confirmEnabled() const {
-  if (method_ == Method::None || recording_ || checking_ || pinInvalid()) return false;
+  if (method_ == Method::None || doing<Recording>() || checking() || pinInvalid()) return false;
   if (method_ == Method::Cash) return !(cash_.tendered() < due());
   return method_ == Method::Mpesa && !online();
 }
 
 ui::Task<void> TenderSheet::record() {
-  if (recording_ || !confirmEnabled()) co_return;
+  if (doing<Recording>() || !confirmEnabled()) co_return;
   const SaleExtras e = extras();
   const bool offline = !online();
   if (!e.taxId.empty() && offline) {
@@ -218,16 +218,16 @@ ui::Task<void> TenderSheet::record() {
     co_return;
   }
   const std::string method = method_ == Method::Cash ? "cash" : "mpesa";
-  recording_ = true;
+  work_ = Recording{};
   error_.clear();
   // A prompt or card payment still pending for this cart may have been paid meanwhile: then
   // this sale is that one, and nothing is recorded a second time.
   if (pending_) {
-    checking_ = true;
+    work_ = Recording{true};
     std::optional<json> answer = co_await checkPending();
-    checking_ = false;
+    if (doing<Recording>()) work_ = Recording{false};
     if (answer && fieldText(*answer, "status") == "paid") {
-      recording_ = false;
+      finished<Recording>();
       completePaid(*answer);
       co_return;
     }
@@ -251,7 +251,7 @@ ui::Task<void> TenderSheet::record() {
       failure = api::Error::local(ex.what());
     }
   }
-  recording_ = false;
+  finished<Recording>();
   if (failure) {
     error_ = failure->message("Could not record the sale");
     co_return;
@@ -265,12 +265,12 @@ ui::Task<void> TenderSheet::record() {
 // --- rendering
 
 Node TenderSheet::renderHeader() {
-  const bool busy = recording_ || sending_ || starting_ || checking_;
+  const bool waiting = busy();
   return div(cls("row between align-center pos-tender-header"),
              div(cls("column"), h2(cls("dialog-title"), kiosk() ? "Pay" : "Charge"),
                  span(cls("muted num"), fmtMoney(due()))),
              button(cls("btn btn-ghost btn-icon"), ariaLabel("Close"), iconNode("close"),
-                    disabled(busy), onClick([this] { requestClose(); })));
+                    disabled(waiting), onClick([this] { requestClose(); })));
 }
 
 Node TenderSheet::renderMethods() {
@@ -348,7 +348,7 @@ Node TenderSheet::renderConfirm() {
     text = "Record M-Pesa · " + fmtMoney(due());
   return button(cls("btn btn-primary btn-lg btn-block pos-tender-confirm"),
                 disabled(!confirmEnabled()),
-                recording_ ? Node(span(cls("spinner spinner-white"))) : nothing(), text,
+                doing<Recording>() ? Node(span(cls("spinner spinner-white"))) : nothing(), text,
                 onClick([this] { spawn(record()); }));
 }
 
@@ -387,7 +387,7 @@ Node TenderSheet::render() {
                          : "sheet pos-tender column gap-md"),
              role("dialog"), attr("aria-modal", "true"), ariaLabel(kiosk() ? "Pay" : "Charge"),
              testId("tender-sheet"), renderHeader(),
-             when(checking_, p(cls("muted text-sm"), "Checking the payment…")), std::move(body));
+             when(checking(), p(cls("muted text-sm"), "Checking the payment…")), std::move(body));
 }
 
 } // namespace vx::pos
