@@ -78,7 +78,7 @@ ProductsScreen::ProductsScreen() {
   unsubscribe_ = table.subscribe([this, alive] {
     if (auto a = alive.lock(); a && *a) tableChanged();
   });
-  spawn(loadFirst());
+  startLoad(loadFirst());
   spawn(loadCategories());
 }
 
@@ -90,7 +90,7 @@ void ProductsScreen::onShow() {
   // Back from an editor or the add screen: what changed in the catalogue meanwhile shows.
   if (shownOnce_ && !fromCache_ &&
       sync::getTableStore("products").getSnapshot()->version != tableVersionAtLoad_)
-    spawn(loadFirst());
+    startLoad(loadFirst());
   shownOnce_ = true;
 }
 
@@ -107,19 +107,22 @@ ui::Task<void> ProductsScreen::loadCategories() {
   if (!r) co_return; // the category column stays empty
   categories_ = CategoryTree::fromAnswer(r->data);
   // Category names are part of the search text.
-  if (!rows_.empty()) spawn(reindex(rows_, generation_));
+  if (!rows_.empty()) load_.join(reindex(rows_));
+}
+
+void ProductsScreen::startLoad(ui::Task<void> load) {
+  loadingMore_ = false; // a page asked for by the load before is not coming
+  load_.start(std::move(load));
 }
 
 ui::Task<void> ProductsScreen::loadFirst() {
-  std::uint64_t generation = ++generation_;
   loadingFirst_ = true;
   tableVersionAtLoad_ = sync::getTableStore("products").getSnapshot()->version;
   json filters = {{"page", 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
   api::Response r = co_await api::productAPI::listMine(filters);
-  if (generation != generation_) co_return;
   if (!r) {
-    co_await reloadFromCache(generation);
+    co_await reloadFromCache();
     co_return;
   }
   json body = std::move(r->data);
@@ -136,8 +139,8 @@ ui::Task<void> ProductsScreen::loadFirst() {
   rows_ = rows;
   bool whole = filter_ == "all" && static_cast<int>(rows.size()) >= total_;
   statusCounts_.reset();
-  if (!whole) spawn(loadStatusCounts(generation));
-  co_await reindex(std::move(rows), generation);
+  if (!whole) load_.join(loadStatusCounts());
+  co_await reindex(std::move(rows));
 }
 
 namespace {
@@ -155,11 +158,11 @@ ui::Task<std::optional<std::size_t>> statusTotal(std::string status) {
 } // namespace
 
 // A count that cannot be had leaves the loaded rows' counts.
-ui::Task<void> ProductsScreen::loadStatusCounts(std::uint64_t generation) {
+ui::Task<void> ProductsScreen::loadStatusCounts() {
   std::optional<std::size_t> active = co_await statusTotal("active");
   std::optional<std::size_t> draft = co_await statusTotal("draft");
   std::optional<std::size_t> archived = co_await statusTotal("archived");
-  if (generation != generation_ || !active || !draft || !archived) co_return;
+  if (!active || !draft || !archived) co_return;
   ProductMetrics counts;
   counts.active = *active;
   counts.draft = *draft;
@@ -169,7 +172,7 @@ ui::Task<void> ProductsScreen::loadStatusCounts(std::uint64_t generation) {
 
 // The backend cannot be reached: the local table, of the chosen status, newest first. A large
 // table is read, sorted and indexed on the worker pool from its (immutable) snapshot.
-ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
+ui::Task<void> ProductsScreen::reloadFromCache() {
   auto& table = sync::getTableStore("products");
   table.hydrate();
   tableSnapshot_ = table.getSnapshot();
@@ -197,7 +200,6 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
     loaded = std::make_pair(rows, indexRows(rows, categories_));
     if (filter_ != "all") wholeTable = metricsOf(cachedProductRows(*snapshot, "all"));
   }
-  if (generation != generation_) co_return;
   indexing_ = false;
   loadingFirst_ = false;
   fromCache_ = true;
@@ -210,7 +212,7 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   statusCounts_ = filter_ == "all" ? loaded_.metrics : wholeTable;
 }
 
-ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows, std::uint64_t generation) {
+ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows) {
   indexing_ = true;
   Built built;
   if (rows.size() > kOffThreadRows) {
@@ -223,7 +225,6 @@ ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows, std::uint64_t gene
   } else {
     built = indexRows(std::move(rows), categories_);
   }
-  if (generation != generation_) co_return;
   indexing_ = false;
   loaded_.index = std::move(built.first);
   loaded_.metrics = built.second;
@@ -233,7 +234,6 @@ ui::Task<void> ProductsScreen::loadMore() {
   if (loadingMore_ || loadingFirst_ || fromCache_ || static_cast<int>(rows_.size()) >= total_)
     co_return;
   loadingMore_ = true;
-  std::uint64_t generation = generation_;
   json filters = {{"page", page_ + 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
   std::vector<Row> more;
@@ -244,7 +244,7 @@ ui::Task<void> ProductsScreen::loadMore() {
       more.push_back(std::make_shared<const json>(std::move(p)));
   }
   loadingMore_ = false;
-  if (!ok || generation != generation_) co_return;
+  if (!ok) co_return;
   ++page_;
   // A page that brings nothing new ends the paging (the total was out of date).
   if (more.empty()) total_ = static_cast<int>(rows_.size());
@@ -253,7 +253,7 @@ ui::Task<void> ProductsScreen::loadMore() {
     if (std::none_of(rows_.begin(), rows_.end(), [&](const Row& r) { return recordId(*r) == id; }))
       rows_.push_back(std::move(row));
   }
-  co_await reindex(rows_, generation);
+  co_await reindex(rows_);
 }
 
 // A product was saved, deleted or pulled: the loaded rows follow the local table.
@@ -261,7 +261,7 @@ void ProductsScreen::tableChanged() {
   auto next = sync::getTableStore("products").getSnapshot();
   auto previous = std::exchange(tableSnapshot_, next);
   if (fromCache_) {
-    spawn(reloadFromCache(++generation_));
+    startLoad(reloadFromCache());
     return;
   }
   if (!previous) return;
@@ -287,7 +287,7 @@ void ProductsScreen::tableChanged() {
   }
   if (!changed) return;
   rows_ = rows;
-  spawn(reindex(std::move(rows), generation_));
+  load_.join(reindex(std::move(rows)));
 }
 
 void ProductsScreen::setFilter(std::string filter) {
@@ -295,7 +295,7 @@ void ProductsScreen::setFilter(std::string filter) {
   filter_ = std::move(filter);
   selected_.clear();
   resetScroll();
-  spawn(loadFirst());
+  startLoad(loadFirst());
 }
 
 void ProductsScreen::sortBy(SortKey key) {
@@ -464,7 +464,7 @@ Node ProductsScreen::toolbar() {
                      onClick([this] { columnsOpen_ = !columnsOpen_; })),
               columnsPanel()),
           button(cls("btn btn-ghost btn-icon"), ariaLabel("Refresh"), iconNode("refresh"),
-                 onClick([this] { spawn(loadFirst()); }))));
+                 onClick([this] { startLoad(loadFirst()); }))));
 }
 
 Node ProductsScreen::tableHeader(const std::vector<std::uint32_t>& rows) {
@@ -573,7 +573,7 @@ Node ProductsScreen::emptyState() {
         cls("pf-empty column center gap-sm"), role("alert"),
         iconNode("cloud-offline-outline", "icon-xl muted"), h2("Unable to load products"),
         p(cls("muted"), "Check your connection and try again."),
-        button(cls("btn btn-primary"), "Try again", onClick([this] { spawn(loadFirst()); })));
+        button(cls("btn btn-primary"), "Try again", onClick([this] { startLoad(loadFirst()); })));
   if (!search_.empty())
     return div(cls("pf-empty column center gap-sm"), iconNode("search-outline", "icon-xl muted"),
                h2("No products found"),
@@ -616,7 +616,7 @@ Node ProductsScreen::render() {
     o.rowHeight = wide ? kRowHeight : kCardHeight;
     o.className = "pf-list";
     if (!fromCache_ && static_cast<int>(rows_.size()) < total_)
-      o.onNearEnd = [this] { spawn(loadMore()); };
+      o.onNearEnd = [this] { load_.join(loadMore()); };
     const ProductIndex* index = loaded_.index.get();
     Node list = ui::windowedList(o, [&](std::size_t i) {
       const json& p = *index->row(rows[i]);
