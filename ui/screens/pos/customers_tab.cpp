@@ -1,9 +1,9 @@
 #include "ui/screens/pos/customers_tab.h"
 
-#include "ui/core/sync/sync_components.h"
 #include "ui/core/sync/synced_table.h"
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/customer_search.h"
+#include "ui/screens/sync/sync_components.h"
 
 namespace vx::pos {
 

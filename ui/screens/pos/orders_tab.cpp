@@ -1,6 +1,5 @@
 #include "ui/screens/pos/orders_tab.h"
 
-#include "ui/core/sync/sync_components.h"
 #include "ui/core/sync/sync_engine.h"
 #include "ui/core/sync/sync_status.h"
 #include "ui/core/sync/synced_table.h"
@@ -9,6 +8,7 @@
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/recent_sales.h"
 #include "ui/screens/pos/sale_detail.h"
+#include "ui/screens/sync/sync_components.h"
 
 #include <map>
 

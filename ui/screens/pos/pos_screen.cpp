@@ -1,6 +1,5 @@
 #include "ui/screens/pos/pos_screen.h"
 
-#include "ui/core/kiosk/kiosk_pin_modal.h"
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/core/kiosk/kiosk_theme.h"
 #include "ui/core/session/auth_store.h"
@@ -10,6 +9,7 @@
 #include "ui/runtime/app.h"
 #include "ui/scanning/camera_scanner_modal.h"
 #include "ui/scanning/find_by_code.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 #include "ui/screens/pos/branch_picker.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"

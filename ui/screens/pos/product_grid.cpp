@@ -1,11 +1,11 @@
 #include "ui/screens/pos/product_grid.h"
 
-#include "ui/core/sync/sync_components.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/context.h"
 #include "ui/runtime/windowed_list.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
+#include "ui/screens/sync/sync_components.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // The payment sheet against the sandbox on the virtual clock: cash on the device, M-Pesa prompts
 // (paid, failed, at the deadline, at once), the card QR, the buyer's PIN and promoter code, the
 // kiosk, charges that stay with their cart (one order, never two), and the receipt printer.
-#include "ui/core/kiosk/kiosk_pin_modal.h"
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/core/storage/forced_offline.h"
 #include "ui/core/storage/sync_storage.h"
 #include "ui/core/sync/outbox.h"
 #include "ui/printing/printer_store.h"
 #include "ui/printing/printer_test_support.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 #include "ui/screens/pos/pos_test_support.h"
 #include "ui/screens/pos/tender_sheet.h"
 

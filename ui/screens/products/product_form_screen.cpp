@@ -1,13 +1,13 @@
 #include "ui/screens/products/product_form_screen.h"
 
 #include "ui/core/api/api.h"
-#include "ui/core/shell/responsive.h"
 #include "ui/runtime/app.h"
 #include "ui/scanning/camera_scanner_modal.h"
 #include "ui/scanning/scan_sounds.h"
 #include "ui/screens/products/category_picker.h"
 #include "ui/screens/products/description_text.h"
 #include "ui/screens/products/product_widgets.h"
+#include "ui/screens/shell/responsive.h"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 
 #include "ui/core/api/api.h"
 #include "ui/core/money/intl.h"
-#include "ui/core/shell/responsive.h"
 #include "ui/core/sync/sync_time.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/windowed_list.h"
@@ -11,6 +10,7 @@
 #include "ui/screens/products/product_csv.h"
 #include "ui/screens/products/product_text.h"
 #include "ui/screens/products/product_widgets.h"
+#include "ui/screens/shell/responsive.h"
 
 #include <algorithm>
 #include <charconv>
