@@ -63,13 +63,9 @@ void KioskThemeStore::hydrate() {
 }
 
 ui::Task<void> KioskThemeStore::refresh() {
-  json colors;
-  try {
-    api::ApiResponse r = co_await api::themeAPI::list();
-    colors = liveThemeColors(r.data);
-  } catch (const std::exception&) {
-    co_return; // offline or refused: the palette stays
-  }
+  api::Response r = co_await api::themeAPI::list();
+  if (!r) co_return; // offline or refused: the palette stays
+  json colors = liveThemeColors(r->data);
   KioskPalette palette = resolveKioskPalette(colors);
   set([&](KioskThemeState& s) { s.palette = palette; });
   storage::LocalStorage().setItem(kKioskThemeColorsKey, colors.dump());

@@ -188,7 +188,7 @@ TEST_F(Writers, AnAnswerThatIsNotAProductIsReadBack) {
   auto w = productWrite("update", "p3", json{{"message", "saved"}}, &same);
   w.fields = json{{"title", "Salt"}};
   int reads = 0;
-  w.readBack = [&reads](const std::string& id) -> ui::Task<api::ApiResponse> {
+  w.readBack = [&reads](const std::string& id) -> ui::Task<api::Response> {
     ++reads;
     api::ApiResponse r;
     r.data = json{{"product", {{"_id", id}, {"title", "Salt 500g"}, {"price", 60}}}};
@@ -203,7 +203,7 @@ TEST_F(Writers, AnAnswerThatIsNotAProductIsReadBack) {
   storage::testing::LogCapture logs;
   auto wrong = productWrite("update", "p4", nullptr, &same);
   wrong.fields = json{{"title", "Rice"}};
-  wrong.readBack = [](const std::string&) -> ui::Task<api::ApiResponse> {
+  wrong.readBack = [](const std::string&) -> ui::Task<api::Response> {
     api::ApiResponse r;
     r.data = json{{"_id", "someone-else"}};
     co_return r;

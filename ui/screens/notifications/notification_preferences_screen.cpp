@@ -47,20 +47,6 @@ bool inheritedChannel(const json& draft, const json& event, const std::string& c
   return effectiveChannel(without, event, channel);
 }
 
-std::string backendErrorOr(const std::exception_ptr& error, const char* fallback) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const api::ApiError& e) {
-    if (e.hasResponse() && e.body().is_object()) {
-      auto it = e.body().find("error");
-      if (it != e.body().end() && it->is_string() && !it->get<std::string>().empty())
-        return it->get<std::string>();
-    }
-  } catch (...) {
-  }
-  return fallback;
-}
-
 Node checkboxRow(std::string labelText, bool on, std::function<void(bool)> changed,
                  std::string extraClass = "") {
   return label(
@@ -251,14 +237,11 @@ ui::Task<void> NotificationPreferencesScreen::save() {
     messageIsError_ = true;
     co_return;
   }
-  std::exception_ptr failure;
-  try {
-    co_await store.save();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    message_ = backendErrorOr(failure, "Couldn't save preferences. Please try again.");
+  auto saved = co_await store.save();
+  if (!saved) {
+    // Only the backend's own sentence; anything else gets this screen's.
+    message_ =
+        saved.error().bodyText("error").value_or("Couldn't save preferences. Please try again.");
     messageIsError_ = true;
   } else {
     message_ = "Notification preferences saved.";

@@ -83,16 +83,10 @@ void CartPanel::cartChanged() {
 
 ui::Task<void> CartPanel::recheck(std::string code, double subtotal) {
   co_await ui::delay(kRecheckDelayMs);
-  bool applies = false;
-  double amount = 0;
-  try {
-    json body = voucherCheck(code, subtotal);
-    api::ApiResponse r = co_await api::posAPI::validateVoucher(body);
-    amount = grantedShillings(r.data);
-    applies = true;
-  } catch (const std::exception&) {
-    applies = false;
-  }
+  json body = voucherCheck(code, subtotal);
+  api::Response r = co_await api::posAPI::validateVoucher(body);
+  const bool applies = r.ok();
+  const double amount = applies ? grantedShillings(r->data) : 0;
   // Only the code this check was for: it may have been removed or replaced meanwhile.
   if (cart_.discount.mode != CartDiscount::Mode::Voucher || cart_.discount.code != code) co_return;
   if (applies) {
@@ -108,20 +102,14 @@ ui::Task<void> CartPanel::applyCode(std::string code) {
   applying_ = true;
   promoError_.clear();
   const double subtotal = cart_.totals().subtotal;
-  std::string failure;
-  double amount = 0;
-  try {
-    json body = voucherCheck(code, subtotal);
-    api::ApiResponse r = co_await api::posAPI::validateVoucher(body);
-    amount = grantedShillings(r.data);
-  } catch (const std::exception& e) {
-    failure = api::errorMessage(e, "Invalid code");
-  }
+  json body = voucherCheck(code, subtotal);
+  api::Response r = co_await api::posAPI::validateVoucher(body);
   applying_ = false;
-  if (!failure.empty()) {
-    promoError_ = failure;
+  if (!r) {
+    promoError_ = r.error().message("Invalid code");
     co_return;
   }
+  const double amount = grantedShillings(r->data);
   CartDiscount d;
   d.mode = CartDiscount::Mode::Voucher;
   d.value = 0;

@@ -19,17 +19,9 @@ namespace {
 
 // The backend's sentence for a refused customer: the answer's `message`, else the error's own
 // text, else our own.
-std::string saveFailure(const std::exception& e) {
-  if (const auto* api = dynamic_cast<const api::ApiError*>(&e)) {
-    const json& body = api->body();
-    if (body.is_object()) {
-      auto m = body.find("message");
-      if (m != body.end() && m->is_string() && !m->get<std::string>().empty())
-        return m->get<std::string>();
-    }
-  }
-  std::string own = e.what();
-  return own.empty() ? std::string("Could not save customer") : own;
+std::string saveFailure(const api::Error& e) {
+  if (auto text = e.bodyText("message")) return *text;
+  return e.ownText().empty() ? std::string("Could not save customer") : e.ownText();
 }
 
 std::optional<std::string> nonEmpty(const std::string& text) {
@@ -153,22 +145,17 @@ ui::Task<void> CustomerPicker::save() {
   const json record = customerRecordOf(draft_);
   std::string id;
   std::string failure;
-  bool offline = false;
-  try {
-    api::ApiResponse r = co_await api::customerAPI::create(record);
-    id = createdCustomerId(r.data);
-  } catch (const std::exception& e) {
-    if (api::isNetworkError(e))
-      offline = true;
-    else
-      failure = saveFailure(e);
-  }
-  if (offline) {
+  api::Response r = co_await api::customerAPI::create(record);
+  if (r) {
+    id = createdCustomerId(r->data);
+  } else if (r.isNetworkError()) {
     try {
       id = sync::createCustomerOffline(record);
     } catch (const std::exception& e) {
-      failure = saveFailure(e);
+      failure = saveFailure(api::Error::local(e.what()));
     }
+  } else {
+    failure = saveFailure(r.error());
   }
   saving_ = false;
   if (!failure.empty()) {

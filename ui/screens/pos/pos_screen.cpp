@@ -61,8 +61,18 @@ PosScreen::PosScreen() : panel_(cart_, [this] { cartChanged(); }) {
   kioskStore.hydrate();
   if (kioskStore.state().active) kiosk::useKioskTheme().hydrate();
   grid_.setSeller(sellerId());
+  // The catalogue follows the synced products table here, not in render(): render only reads.
+  // It takes the snapshot itself, not useSyncedTable's rows: the till sorts by title, so the
+  // table's own newest-first order would be a wasted sort of every product.
+  sync::hydrateAll();
+  auto& products = sync::getTableStore("products");
+  catalogue_.update(products.getSnapshot());
 
   auto alive = aliveToken();
+  productChanges_ = ui::Subscription(products.subscribe([this, alive] {
+    if (auto a = alive.lock(); a && *a)
+      catalogue_.update(sync::getTableStore("products").getSnapshot());
+  }));
   pointerPresses_ = app().page().subscribe(
       [this, alive](const ui::PageState& next, const ui::PageState& previous) {
         if (alive.lock() && next.pointerPresses != previous.pointerPresses) touched();
@@ -424,10 +434,6 @@ Node PosScreen::renderSell(bool wideLayout) {
 }
 
 Node PosScreen::render() {
-  // The snapshot itself, not useSyncedTable's rows: the till sorts by title, so the table's own
-  // newest-first order would be a wasted sort of every product.
-  sync::hydrateAll();
-  catalogue_.update(sync::getTableStore("products").getSnapshot());
   const bool isKiosk = kiosk();
   const bool wideLayout = wide();
   const Mode mode = isKiosk ? Mode::Sell : mode_;

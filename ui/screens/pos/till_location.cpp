@@ -65,13 +65,9 @@ void TillLocationStore::hydrate() {
 }
 
 ui::Task<void> TillLocationStore::refresh() {
-  std::vector<TillLocation> locations;
-  try {
-    api::ApiResponse r = co_await api::sellerAPI::getLocations();
-    locations = activeLocations(r.data);
-  } catch (const std::exception&) {
-    co_return; // the current state stays
-  }
+  api::Response r = co_await api::sellerAPI::getLocations();
+  if (!r) co_return; // the current state stays
+  std::vector<TillLocation> locations = activeLocations(r->data);
   const auto chosen = chooseTillLocation(state().location, locations);
   const bool changed = chosen != state().location;
   set([&](TillLocationState& s) {

@@ -79,7 +79,7 @@ ProductsScreen::ProductsScreen() {
   unsubscribe_ = table.subscribe([this, alive] {
     if (auto a = alive.lock(); a && *a) tableChanged();
   });
-  spawn(loadFirst());
+  startLoad(loadFirst());
   spawn(loadCategories());
 }
 
@@ -91,7 +91,7 @@ void ProductsScreen::onShow() {
   // Back from an editor or the add screen: what changed in the catalogue meanwhile shows.
   if (shownOnce_ && !fromCache_ &&
       sync::getTableStore("products").getSnapshot()->version != tableVersionAtLoad_)
-    spawn(loadFirst());
+    startLoad(loadFirst());
   shownOnce_ = true;
 }
 
@@ -104,35 +104,29 @@ std::string ProductsScreen::categoryNameOf(const json& product) const {
 // ---- Loading
 
 ui::Task<void> ProductsScreen::loadCategories() {
-  try {
-    api::ApiResponse r = co_await api::categoryAPI::list();
-    categories_ = CategoryTree::fromAnswer(r.data);
-  } catch (const std::exception&) {
-    co_return; // the category column stays empty
-  }
+  api::Response r = co_await api::categoryAPI::list();
+  if (!r) co_return; // the category column stays empty
+  categories_ = CategoryTree::fromAnswer(r->data);
   // Category names are part of the search text.
-  if (!rows_.empty()) spawn(reindex(rows_, generation_));
+  if (!rows_.empty()) load_.join(reindex(rows_));
+}
+
+void ProductsScreen::startLoad(ui::Task<void> load) {
+  loadingMore_ = false; // a page asked for by the load before is not coming
+  load_.start(std::move(load));
 }
 
 ui::Task<void> ProductsScreen::loadFirst() {
-  std::uint64_t generation = ++generation_;
   loadingFirst_ = true;
   tableVersionAtLoad_ = sync::getTableStore("products").getSnapshot()->version;
   json filters = {{"page", 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
-  std::exception_ptr failure;
-  json body;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    body = std::move(r.data);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (generation != generation_) co_return;
-  if (failure) {
-    co_await reloadFromCache(generation);
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (!r) {
+    co_await reloadFromCache();
     co_return;
   }
+  json body = std::move(r->data);
   std::vector<Row> rows;
   for (auto& p : api::listFrom(body, "products"))
     rows.push_back(std::make_shared<const json>(std::move(p)));
@@ -146,22 +140,18 @@ ui::Task<void> ProductsScreen::loadFirst() {
   rows_ = rows;
   bool whole = filter_ == "all" && static_cast<int>(rows.size()) >= total_;
   statusCounts_.reset();
-  if (!whole) spawn(loadStatusCounts(generation));
-  co_await reindex(std::move(rows), generation);
+  if (!whole) load_.join(loadStatusCounts());
+  co_await reindex(std::move(rows));
 }
 
 namespace {
 
 // The backend's total of products with that status; nothing when it cannot be had.
 ui::Task<std::optional<std::size_t>> statusTotal(std::string status) {
-  json body;
   json filters = {{"page", 1}, {"limit", 1}, {"status", status}};
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    body = std::move(r.data);
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (!r) co_return std::nullopt;
+  const json& body = r->data;
   if (!body.is_object() || !body.value("total", json()).is_number_integer()) co_return std::nullopt;
   co_return static_cast<std::size_t>(std::max<std::int64_t>(0, body["total"].get<std::int64_t>()));
 }
@@ -169,11 +159,11 @@ ui::Task<std::optional<std::size_t>> statusTotal(std::string status) {
 } // namespace
 
 // A count that cannot be had leaves the loaded rows' counts.
-ui::Task<void> ProductsScreen::loadStatusCounts(std::uint64_t generation) {
+ui::Task<void> ProductsScreen::loadStatusCounts() {
   std::optional<std::size_t> active = co_await statusTotal("active");
   std::optional<std::size_t> draft = co_await statusTotal("draft");
   std::optional<std::size_t> archived = co_await statusTotal("archived");
-  if (generation != generation_ || !active || !draft || !archived) co_return;
+  if (!active || !draft || !archived) co_return;
   ProductMetrics counts;
   counts.active = *active;
   counts.draft = *draft;
@@ -183,7 +173,7 @@ ui::Task<void> ProductsScreen::loadStatusCounts(std::uint64_t generation) {
 
 // The backend cannot be reached: the local table, of the chosen status, newest first. A large
 // table is read, sorted and indexed on the worker pool from its (immutable) snapshot.
-ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
+ui::Task<void> ProductsScreen::reloadFromCache() {
   auto& table = sync::getTableStore("products");
   table.hydrate();
   tableSnapshot_ = table.getSnapshot();
@@ -211,7 +201,6 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
     loaded = std::make_pair(rows, indexRows(rows, categories_));
     if (filter_ != "all") wholeTable = metricsOf(sync::cachedProducts(*snapshot, "all"));
   }
-  if (generation != generation_) co_return;
   indexing_ = false;
   loadingFirst_ = false;
   fromCache_ = true;
@@ -224,7 +213,7 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   statusCounts_ = filter_ == "all" ? loaded_.metrics : wholeTable;
 }
 
-ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows, std::uint64_t generation) {
+ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows) {
   indexing_ = true;
   Built built;
   if (rows.size() > kOffThreadRows) {
@@ -237,7 +226,6 @@ ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows, std::uint64_t gene
   } else {
     built = indexRows(std::move(rows), categories_);
   }
-  if (generation != generation_) co_return;
   indexing_ = false;
   loaded_.index = std::move(built.first);
   loaded_.metrics = built.second;
@@ -247,20 +235,17 @@ ui::Task<void> ProductsScreen::loadMore() {
   if (loadingMore_ || loadingFirst_ || fromCache_ || static_cast<int>(rows_.size()) >= total_)
     co_return;
   loadingMore_ = true;
-  std::uint64_t generation = generation_;
   json filters = {{"page", page_ + 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
   std::vector<Row> more;
-  bool ok = true;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    for (auto& p : api::listFrom(r.data, "products"))
+  api::Response r = co_await api::productAPI::listMine(filters);
+  const bool ok = r.ok(); // on failure the rows shown stay; scrolling again retries
+  if (ok) {
+    for (auto& p : api::listFrom(r->data, "products"))
       more.push_back(std::make_shared<const json>(std::move(p)));
-  } catch (const std::exception&) {
-    ok = false; // the rows shown stay; scrolling again retries
   }
   loadingMore_ = false;
-  if (!ok || generation != generation_) co_return;
+  if (!ok) co_return;
   ++page_;
   // A page that brings nothing new ends the paging (the total was out of date).
   if (more.empty()) total_ = static_cast<int>(rows_.size());
@@ -269,7 +254,7 @@ ui::Task<void> ProductsScreen::loadMore() {
     if (std::none_of(rows_.begin(), rows_.end(), [&](const Row& r) { return recordId(*r) == id; }))
       rows_.push_back(std::move(row));
   }
-  co_await reindex(rows_, generation);
+  co_await reindex(rows_);
 }
 
 // A product was saved, deleted or pulled: the loaded rows follow the local table.
@@ -277,7 +262,7 @@ void ProductsScreen::tableChanged() {
   auto next = sync::getTableStore("products").getSnapshot();
   auto previous = std::exchange(tableSnapshot_, next);
   if (fromCache_) {
-    spawn(reloadFromCache(++generation_));
+    startLoad(reloadFromCache());
     return;
   }
   if (!previous) return;
@@ -302,7 +287,7 @@ void ProductsScreen::tableChanged() {
   }
   if (!changed) return;
   rows_ = rows;
-  spawn(reindex(std::move(rows), generation_));
+  load_.join(reindex(std::move(rows)));
 }
 
 void ProductsScreen::setFilter(std::string filter) {
@@ -310,7 +295,7 @@ void ProductsScreen::setFilter(std::string filter) {
   filter_ = std::move(filter);
   selected_.clear();
   resetScroll();
-  spawn(loadFirst());
+  startLoad(loadFirst());
 }
 
 void ProductsScreen::sortBy(SortKey key) {
@@ -479,7 +464,7 @@ Node ProductsScreen::toolbar() {
                      onClick([this] { columnsOpen_ = !columnsOpen_; })),
               columnsPanel()),
           button(cls("btn btn-ghost btn-icon"), ariaLabel("Refresh"), iconNode("refresh"),
-                 onClick([this] { spawn(loadFirst()); }))));
+                 onClick([this] { startLoad(loadFirst()); }))));
 }
 
 Node ProductsScreen::tableHeader(const std::vector<std::uint32_t>& rows) {
@@ -587,7 +572,7 @@ Node ProductsScreen::emptyState() {
         cls("pf-empty column center gap-sm"), role("alert"),
         iconNode("cloud-offline-outline", "icon-xl muted"), h2("Unable to load products"),
         p(cls("muted"), "Check your connection and try again."),
-        button(cls("btn btn-primary"), "Try again", onClick([this] { spawn(loadFirst()); })));
+        button(cls("btn btn-primary"), "Try again", onClick([this] { startLoad(loadFirst()); })));
   if (!search_.empty())
     return div(cls("pf-empty column center gap-sm"), iconNode("search-outline", "icon-xl muted"),
                h2("No products found"),
@@ -630,7 +615,7 @@ Node ProductsScreen::render() {
     o.rowHeight = wide ? kRowHeight : kCardHeight;
     o.className = "pf-list";
     if (!fromCache_ && static_cast<int>(rows_.size()) < total_)
-      o.onNearEnd = [this] { spawn(loadMore()); };
+      o.onNearEnd = [this] { load_.join(loadMore()); };
     const ProductIndex* index = loaded_.index.get();
     Node list = ui::windowedList(o, [&](std::size_t i) {
       const json& p = *index->row(rows[i]);

@@ -49,13 +49,13 @@ inline void productRoutes(ui::RouteTable& routes) {
 // Signs in with the password and the e-mailed code, as the sign-in screen does.
 inline ui::Task<std::string> signInTask(sandbox::Sandbox* backend, std::string email,
                                         std::string password) {
-  api::ApiResponse challenge = co_await api::authAPI::login(email, password);
-  std::string id = challenge.data.value("challenge_id", "");
-  co_await api::authAPI::sendLoginCode(id, "email");
+  api::Response challenge = co_await api::authAPI::login(email, password);
+  std::string id = challenge ? challenge->data.value("challenge_id", "") : "";
+  (void)co_await api::authAPI::sendLoginCode(id, "email");
   std::string code = backend->lastSignInCode(email).value_or("");
-  api::ApiResponse verified = co_await api::authAPI::verifyLoginCode(id, code);
-  std::string token = verified.data.value("token", "");
-  json seller = verified.data.value("seller", json());
+  api::Response verified = co_await api::authAPI::verifyLoginCode(id, code);
+  std::string token = verified ? verified->data.value("token", "") : "";
+  json seller = verified ? verified->data.value("seller", json()) : json();
   co_await session::useAuthStore().completeLogin(token, seller);
   co_return token;
 }

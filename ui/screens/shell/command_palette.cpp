@@ -180,7 +180,7 @@ std::vector<CommandPalette::Row> CommandPalette::rows() const {
 void CommandPalette::setQuery(std::string query) {
   query_ = std::move(query);
   selected_ = 0;
-  ++generation_;
+  search_.cancel();
   running_ = 0;
   const std::string q = trimmed(query_);
   if (q.size() < 2) {
@@ -189,54 +189,42 @@ void CommandPalette::setQuery(std::string query) {
     customers_.clear();
     return;
   }
-  spawn(searchAfterPause(generation_, q));
+  search_.start(searchAfterPause(q));
 }
 
-ui::Task<void> CommandPalette::searchAfterPause(std::uint64_t generation, std::string query) {
+ui::Task<void> CommandPalette::searchAfterPause(std::string query) {
   co_await ui::delay(kPaletteDebounceMs);
-  if (generation != generation_) co_return; // another keystroke came
   running_ = 3;
-  spawn(searchProducts(generation, query));
-  spawn(searchOrders(generation, query));
-  spawn(searchCustomers(generation, query));
+  search_.join(searchProducts(query));
+  search_.join(searchOrders(query));
+  search_.join(searchCustomers(query));
 }
 
-void CommandPalette::finished(std::uint64_t generation) {
-  if (generation == generation_ && running_ > 0) --running_;
+void CommandPalette::finished() {
+  if (running_ > 0) --running_;
 }
 
-ui::Task<void> CommandPalette::searchProducts(std::uint64_t generation, std::string query) {
-  std::vector<PaletteResult> found;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(searchFilters(query));
-    found = productResults(r.data);
-  } catch (const std::exception&) {
-    // A failing search only empties its own group.
-  }
-  if (generation == generation_) products_ = std::move(found);
-  finished(generation);
+ui::Task<void> CommandPalette::searchProducts(std::string query) {
+  // A failing search only empties its own group.
+  api::Response r = co_await api::productAPI::listMine(searchFilters(query));
+  std::vector<PaletteResult> found = r ? productResults(r->data) : std::vector<PaletteResult>();
+  products_ = std::move(found);
+  finished();
 }
 
-ui::Task<void> CommandPalette::searchOrders(std::uint64_t generation, std::string query) {
-  std::vector<PaletteResult> found;
-  try {
-    api::ApiResponse r = co_await api::orderAPI::list(orderFilters());
-    found = orderResults(r.data, query);
-  } catch (const std::exception&) {
-  }
-  if (generation == generation_) orders_ = std::move(found);
-  finished(generation);
+ui::Task<void> CommandPalette::searchOrders(std::string query) {
+  api::Response r = co_await api::orderAPI::list(orderFilters());
+  std::vector<PaletteResult> found =
+      r ? orderResults(r->data, query) : std::vector<PaletteResult>();
+  orders_ = std::move(found);
+  finished();
 }
 
-ui::Task<void> CommandPalette::searchCustomers(std::uint64_t generation, std::string query) {
-  std::vector<PaletteResult> found;
-  try {
-    api::ApiResponse r = co_await api::customerAPI::list(searchFilters(query));
-    found = customerResults(r.data);
-  } catch (const std::exception&) {
-  }
-  if (generation == generation_) customers_ = std::move(found);
-  finished(generation);
+ui::Task<void> CommandPalette::searchCustomers(std::string query) {
+  api::Response r = co_await api::customerAPI::list(searchFilters(query));
+  std::vector<PaletteResult> found = r ? customerResults(r->data) : std::vector<PaletteResult>();
+  customers_ = std::move(found);
+  finished();
 }
 
 void CommandPalette::move(int step) {

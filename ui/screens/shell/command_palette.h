@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/runtime/dialogs.h"
+#include "ui/runtime/latest_load.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -60,16 +61,16 @@ private:
   void setQuery(std::string query);
   void move(int step);
   void choose(const std::string& target);
-  ui::Task<void> searchAfterPause(std::uint64_t generation, std::string query);
-  ui::Task<void> searchProducts(std::uint64_t generation, std::string query);
-  ui::Task<void> searchOrders(std::uint64_t generation, std::string query);
-  ui::Task<void> searchCustomers(std::uint64_t generation, std::string query);
-  void finished(std::uint64_t generation);
+  ui::Task<void> searchAfterPause(std::string query);
+  ui::Task<void> searchProducts(std::string query);
+  ui::Task<void> searchOrders(std::string query);
+  ui::Task<void> searchCustomers(std::string query);
+  void finished();
 
   std::string query_;
   std::vector<PaletteResult> products_, orders_, customers_;
-  std::uint64_t generation_ = 0;
-  int running_ = 0; // searches of the current generation still out
+  ui::LatestLoad search_; // a keystroke cancels the searches of the text before it
+  int running_ = 0;       // searches of the current text still out
   int selected_ = 0;
 };
 
