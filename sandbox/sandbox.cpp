@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <fmt/format.h>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace vx::sandbox {
@@ -116,12 +117,20 @@ bool Sandbox::start(int port) {
   registerNotificationPreferenceRoutes(server, core);
   registerControlRoutes(server, core);
 
+  int listening = -1;
+  server.set_socket_options([&listening](int sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   int bound = port == 0 ? server.bind_to_any_port(kLoopback)
                         : (server.bind_to_port(kLoopback, port) ? port : -1);
   if (bound <= 0) {
     error_ = fmt::format("cannot listen on {}:{}", kLoopback, port);
     return false;
   }
+  // The library listens with a backlog of 5: tests that open dozens of connections at once saw
+  // some of them cut off before an answer. Listening again sets the backlog anew.
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   port_ = bound;
   runner->listener = std::thread([&server] { server.listen_after_bind(); });
   if (core.options.backgroundTicks) {
