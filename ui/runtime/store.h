@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/runtime/invalidate.h"
+#include "ui/runtime/loop_affinity.h"
 #include "ui/runtime/signal.h"
 #include "ui/runtime/subscription.h"
 
@@ -21,7 +22,10 @@ public:
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  const State& state() const { return state_; }
+  const State& state() const {
+    affinity_.check("a store");
+    return state_;
+  }
 
   // Changes some fields (the shallow merge of a state container): `change` edits a copy.
   template <class Change> void set(Change&& change) {
@@ -31,17 +35,22 @@ public:
   }
 
   void replace(State next) {
+    affinity_.check("a store");
     if (next == state_) return;
     State previous = std::exchange(state_, std::move(next));
     changed_.emit(state_, previous);
     notifyStateChanged();
   }
 
-  Subscription subscribe(Listener listener) { return changed_.connect(std::move(listener)); }
+  Subscription subscribe(Listener listener) {
+    affinity_.check("a store");
+    return changed_.connect(std::move(listener));
+  }
 
 private:
   State state_{};
   Signal<const State&, const State&> changed_;
+  LoopAffinity affinity_;
 };
 
 } // namespace vx::ui

@@ -91,6 +91,7 @@ void Requester::applyUnauthorizedRule(const std::string& path, const std::string
 
 ui::Task<ApiResponse> Requester::send(HttpMethod method, std::string path, HttpBody body,
                                       RequestOptions options) {
+  affinity_.check("the requester");
   ui::Loop* loop = ui::Loop::current();
   if (!loop) throw std::logic_error("api requests run on the interface loop");
   if (!isValidPath(path)) throw std::invalid_argument("The request is missing a valid record id");
