@@ -2,6 +2,7 @@
 
 #include "host/serve/refusal_page.h"
 #include "ui/runtime/log.h"
+#include "ui/runtime/route_table.h"
 #include "ui/web/assets.h"
 
 #include <algorithm>
@@ -103,30 +104,13 @@ std::string landingPath(const std::string& path) {
   return web::findAsset(path) ? path : "/";
 }
 
-// Every byte but the unreserved ones as %XX: no tab, line break or space reaches a Location.
-std::string encodeQueryPart(std::string_view text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
 // The landing path with the request's query parameters less the token (a deep link keeps them).
 std::string landing(const httplib::Request& req) {
   std::string location = landingPath(req.path);
   char separator = '?';
   for (const auto& [key, value] : req.params) {
     if (key == "token") continue;
-    location += separator + encodeQueryPart(key) + "=" + encodeQueryPart(value);
+    location += separator + ui::percentEncode(key) + "=" + ui::percentEncode(value);
     separator = '&';
   }
   return location;

@@ -1,15 +1,12 @@
 #include "ui/core/api/url_encoding.h"
 
+#include "ui/runtime/route_table.h"
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace vx::api {
 namespace {
-
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
 
 std::string valueText(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -38,19 +35,7 @@ std::string valueText(const nlohmann::json& value) {
 } // namespace
 
 std::string percentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (isUnreserved(c)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
+  return ui::percentEncode(text);
 }
 
 std::string pathSegment(std::string_view value) {
