@@ -1,0 +1,59 @@
+#pragma once
+
+// Test-only: the one signed-in fixture for screen tests. The interface runs on the virtual clock
+// with a profile of its own (its database, a token vault over a secret store in memory), against
+// the in-process demo sandbox on 127.0.0.1; signIn() ends as the sign-in screen does (the
+// session's token and seller handed to the auth store, the sync engine started, the first pull
+// in the synced tables); open() shows a route through the screen harness.
+//
+// An area's fixture derives from it, gives the routes it tests and keeps its own helpers.
+
+#include "sandbox/sandbox_test_support.h"
+#include "sandbox/seed.h"
+#include "testing/screen_harness.h"
+#include "ui/core/session/session_test_support.h"
+#include "ui/core/sync/sync.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace vx::testing {
+
+class SignedInFixture : public ::testing::Test {
+protected:
+  using Routes = std::function<void(ui::RouteTable&)>;
+
+  explicit SignedInFixture(Routes routes)
+      : run(profile, sandbox.sandbox.url(), std::move(routes)) {}
+  ~SignedInFixture() override { sync::stopSync(); }
+
+  // The demo owner, or a demo staff member (sandbox::demo::kCashierEmail, kManagerEmail), signs
+  // in; returns once the first pull has brought the shop's products.
+  void signIn(const std::string& email = sandbox::demo::kOwnerEmail) {
+    nlohmann::json session = sandbox.signInSession(email);
+    ASSERT_TRUE(session.contains("token")) << session;
+    token = session["token"];
+    run.startUp();
+    h.settle();
+    session::testing::runTask(h, run.store().completeLogin(session["token"], session["seller"]));
+    for (int i = 0; i < 20 && sync::readTable("products").empty(); ++i)
+      h.settle();
+    ASSERT_TRUE(session::useAuthStore().state().isAuthenticated) << h.visibleText();
+    ASSERT_FALSE(sync::readTable("products").empty()) << "the first pull did not arrive";
+  }
+
+  void open(const std::string& path, int width = 1280, int height = 900) {
+    h.open(path, width, height);
+    h.settle();
+  }
+
+  sandbox::testing::Harness sandbox; // first: it outlives the interface that talks to it
+  session::testing::Profile profile;
+  session::testing::AppRun run;
+  ScreenHarness& h = run.harness;
+  std::string token;
+};
+
+} // namespace vx::testing
