@@ -37,7 +37,9 @@ protected:
     token = session["token"];
     run.startUp();
     h.settle();
-    session::testing::runTask(h, run.store().completeLogin(session["token"], session["seller"]));
+    session::testing::runTask(h,
+                              run.store().completeLogin(session["token"], session["seller"],
+                                                        session.value("staff", nlohmann::json())));
     for (int i = 0; i < 20 && sync::readTable("products").empty(); ++i)
       h.settle();
     ASSERT_TRUE(session::useAuthStore().state().isAuthenticated) << h.visibleText();
