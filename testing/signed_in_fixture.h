@@ -21,6 +21,27 @@
 
 namespace vx::testing {
 
+// Signs `email` in on one run of the interface as the sign-in screen ends (start-up restore, then
+// the session's token, seller and staff record handed to the auth store), and waits for the first
+// pull to bring the shop's products. Returns the token. For tests with runs of their own (a
+// restart on the same profile); screen tests use SignedInFixture.
+inline std::string signInRun(sandbox::testing::Harness& backend, session::testing::AppRun& run,
+                             const std::string& email = sandbox::demo::kOwnerEmail) {
+  nlohmann::json session = backend.signInSession(email);
+  EXPECT_TRUE(session.contains("token")) << session;
+  if (!session.contains("token")) return {};
+  run.startUp();
+  run.harness.settle();
+  session::testing::runTask(run.harness,
+                            run.store().completeLogin(session["token"], session["seller"],
+                                                      session.value("staff", nlohmann::json())));
+  for (int i = 0; i < 20 && sync::readTable("products").empty(); ++i)
+    run.harness.settle();
+  EXPECT_TRUE(session::useAuthStore().state().isAuthenticated) << run.harness.visibleText();
+  EXPECT_FALSE(sync::readTable("products").empty()) << "the first pull did not arrive";
+  return session["token"];
+}
+
 class SignedInFixture : public ::testing::Test {
 protected:
   using Routes = std::function<void(ui::RouteTable&)>;
@@ -32,18 +53,8 @@ protected:
   // The demo owner, or a demo staff member (sandbox::demo::kCashierEmail, kManagerEmail), signs
   // in; returns once the first pull has brought the shop's products.
   void signIn(const std::string& email = sandbox::demo::kOwnerEmail) {
-    nlohmann::json session = sandbox.signInSession(email);
-    ASSERT_TRUE(session.contains("token")) << session;
-    token = session["token"];
-    run.startUp();
-    h.settle();
-    session::testing::runTask(h,
-                              run.store().completeLogin(session["token"], session["seller"],
-                                                        session.value("staff", nlohmann::json())));
-    for (int i = 0; i < 20 && sync::readTable("products").empty(); ++i)
-      h.settle();
-    ASSERT_TRUE(session::useAuthStore().state().isAuthenticated) << h.visibleText();
-    ASSERT_FALSE(sync::readTable("products").empty()) << "the first pull did not arrive";
+    token = signInRun(sandbox, run, email);
+    ASSERT_FALSE(::testing::Test::HasFailure());
   }
 
   void open(const std::string& path, int width = 1280, int height = 900) {
