@@ -36,6 +36,12 @@ function(vendrix_module name)
     list(FILTER sources EXCLUDE REGEX "_(test|bench)\\.cpp$")
   endif()
   add_library(vendrix_${name} STATIC ${sources})
+  # The screens' folders (ui/screens/<area>) are what ui/app links: registering here is what
+  # makes an area's folder enough.
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(rel MATCHES "^ui/screens/")
+    set_property(GLOBAL APPEND PROPERTY VENDRIX_SCREEN_MODULES vendrix_${name})
+  endif()
   target_include_directories(vendrix_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(vendrix_${name} PUBLIC ${ARG_DEPS})
   if(VENDRIX_FAST_TEST_BUILD)

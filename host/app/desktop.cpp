@@ -10,13 +10,13 @@
 #include "host/platform/large_stack.h"
 #include "host/platform/page_policy.h"
 #include "ui/core/api/api_settings.h"
-#include "ui/core/shell/unsaved_changes.h"
 #include "ui/printing/documents/print_html.h"
 #include "ui/printing/documents/render.h"
 #include "ui/printing/documents/template_kinds.h"
 #include "ui/printing/documents/wrap_document.h"
 #include "ui/runtime/base64.h"
 #include "ui/runtime/log.h"
+#include "ui/screens/shell/unsaved_changes.h"
 #include "ui/web/assets.h"
 
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "ui/app/routes.h"
 #include "ui/core/api/requester.h"
 #include "ui/core/session/auth_store.h"
-#include "ui/core/shell/page_title.h"
 #include "ui/core/storage/forced_offline.h"
 #include "ui/core/storage/token_vault.h"
+#include "ui/screens/shell/page_title.h"
 
 namespace vx::app {
 

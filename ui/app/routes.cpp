@@ -1,10 +1,10 @@
 #include "ui/app/routes.h"
 
-#include "ui/core/notifications/notifications_routes.h"
 #include "ui/core/session/auth_store.h"
-#include "ui/core/shell/shell_routes.h"
 #include "ui/printing/printer_routes.h"
 #include "ui/screens/auth/auth_routes.h"
+#include "ui/screens/notifications/notifications_routes.h"
+#include "ui/screens/shell/shell_routes.h"
 #if VENDRIX_TEST_HOOKS
 #include "ui/screens/dev/dev_screens.h"
 #include "ui/screens/dev/scanning_dev_screens.h"
@@ -41,7 +41,7 @@ void defineRoutes(ui::RouteTable& routes) {
   });
   screens::auth::defineAuthRoutes(routes);
   screens::invite::defineInviteRoutes(routes);
-  routes.add("po/[token]", screen<screens::PurchaseOrderPlaceholderScreen>());
+  routes.add("po/[token]", screen<screens::PurchaseOrderPlaceholderScreen>(), "Purchase order");
   printer::definePrinterRoutes(routes);
   shell::defineShellRoutes(routes);
   notifications::defineNotificationRoutes(routes);

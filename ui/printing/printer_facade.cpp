@@ -6,6 +6,7 @@
 #include "ui/runtime/context.h"
 #include "ui/runtime/host_commands.h"
 #include "ui/runtime/log.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <array>
@@ -19,12 +20,6 @@ namespace {
 money::EpochMillis wallNow() {
   if (ui::Loop* loop = ui::Loop::current()) return loop->clock().wallNow();
   return ui::systemClock().wallNow();
-}
-
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
 }
 
 template <std::size_t N>
@@ -132,8 +127,8 @@ bool likelyReceiptPrinter(const SystemPrinter& printer) {
   static constexpr std::array<std::string_view, 15> kReceipt = {
       "pos",      "receipt",    "thermal", "58",      "80",     "xprinter", "rongta", "epson tm",
       "star tsp", "citizen ct", "hop-",    "goojprt", "zjiang", "gprinter", "bixolon"};
-  const std::string text = lowerCase(printer.name + " " + printer.driver);
-  const std::string port = lowerCase(printer.port);
+  const std::string text = lowered(printer.name + " " + printer.driver);
+  const std::string port = lowered(printer.port);
   if (containsAny(text, kNotReceipt)) return false;
   if (containsAny(text, kReceipt)) return true;
   return port.size() > 3 && port.starts_with("usb") &&

@@ -1,6 +1,7 @@
 #include "ui/printing/printer_fields.h"
 
 #include "ui/printing/printer_config.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,19 +10,8 @@ namespace vx::printer {
 
 namespace {
 
-bool isSpace(char c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back()))
-    text.remove_suffix(1);
-  return std::string(text);
 }
 
 bool isWindowsComPort(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "ui/runtime/app.h"
 #include "ui/runtime/base64.h"
+#include "ui/runtime/record_text.h"
 
 #include <cctype>
 
@@ -33,9 +34,7 @@ std::string valueOf(const json& result, const std::string& fallback) {
 } // namespace
 
 bool Effects::isExternalUrlAllowed(std::string_view url) {
-  std::string lower;
-  for (char c : url)
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = lowered(url);
   for (std::string_view scheme : {"https://", "http://", "mailto:", "tel:", "whatsapp:"}) {
     if (lower.rfind(scheme, 0) == 0) return lower.size() > scheme.size();
   }

@@ -178,9 +178,52 @@ std::string RouteMatch::href() const {
   return out;
 }
 
-void RouteTable::add(std::string pattern, ScreenFactory factory) {
+void RouteTable::add(std::string pattern, ScreenFactory factory, std::string title,
+                     std::vector<std::string> permissions) {
+  if (!title.empty() || !permissions.empty())
+    addTitle(pattern, std::move(title), std::move(permissions));
   auto segments = splitPattern(pattern);
   routes_.push_back(Route{std::move(pattern), std::move(segments), std::move(factory), nullptr});
+}
+
+void RouteTable::addTitle(std::string pattern, std::string title,
+                          std::vector<std::string> permissions) {
+  titles_.push_back(
+      Title{plainOf(splitPattern(pattern)), std::move(title), std::move(permissions)});
+}
+
+std::vector<const RouteTable::Title*> RouteTable::declarationsFor(std::string_view path) const {
+  const auto words = plainOf(parseTarget(path).segments);
+  auto fits = [&](const Title& t) {
+    if (t.words.size() != words.size()) return false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (!isParam(t.words[i]) && t.words[i] != words[i]) return false;
+    }
+    return true;
+  };
+  std::vector<const Title*> out;
+  for (bool withParams : {false, true}) {
+    for (const auto& t : titles_) {
+      const bool hasParam = std::any_of(t.words.begin(), t.words.end(),
+                                        [](const std::string& w) { return isParam(w); });
+      if (hasParam == withParams && fits(t)) out.push_back(&t);
+    }
+  }
+  return out;
+}
+
+std::string RouteTable::titleFor(std::string_view path) const {
+  for (const Title* t : declarationsFor(path)) {
+    if (!t->title.empty()) return t->title;
+  }
+  return "";
+}
+
+std::vector<std::string> RouteTable::permissionsFor(std::string_view path) const {
+  for (const Title* t : declarationsFor(path)) {
+    if (!t->permissions.empty()) return t->permissions;
+  }
+  return {};
 }
 
 void RouteTable::addRedirect(std::string pattern, RedirectFn redirect) {

@@ -50,7 +50,14 @@ public:
   // navigation and every render, without creating the layout.
   using GuardFn = std::function<std::optional<std::string>(const RouteMatch&)>;
 
-  void add(std::string pattern, ScreenFactory factory);
+  // `title` is the page title of the route's addresses ("Order" for "(app)/order/[id]"); the
+  // window shows it (see titleFor). `permissions`: any one of them lets the navigation offer
+  // the route (see permissionsFor); none, anyone signed in.
+  void add(std::string pattern, ScreenFactory factory, std::string title = "",
+           std::vector<std::string> permissions = {});
+  // The same for addresses no screen answers yet (a coming area's "collections/new"), so the
+  // window names them, and the navigation offers them, the same once one does.
+  void addTitle(std::string pattern, std::string title, std::vector<std::string> permissions = {});
   void addRedirect(std::string pattern, RedirectFn redirect);
   // A layout wraps and guards every route whose pattern starts with `prefix` ("" is the root).
   void addLayout(std::string prefix, LayoutFactory factory, LayoutKind kind = LayoutKind::Stack,
@@ -77,9 +84,23 @@ public:
   std::vector<const LayoutDef*> layoutsFor(const std::string& pattern) const;
   const ScreenFactory& notFound() const { return notFound_; }
   const std::vector<Route>& routes() const { return routes_; }
+  // The page title of a path (groups, the query and a trailing "index" or slash aside):
+  // addresses without parameters first, then those with, in the order they were added; ""
+  // when none has one.
+  std::string titleFor(std::string_view path) const;
+  // The permissions the first declaration of the path that names any gives, in the same order.
+  std::vector<std::string> permissionsFor(std::string_view path) const;
 
 private:
+  struct Title {
+    std::vector<std::string> words; // groups left out; "[…]" stands for any one word
+    std::string title;
+    std::vector<std::string> permissions;
+  };
+  // The declarations that fit the path: without parameters first, then with, each in order.
+  std::vector<const Title*> declarationsFor(std::string_view path) const;
   std::vector<Route> routes_;
+  std::vector<Title> titles_;
   std::vector<LayoutDef> layouts_;
   ScreenFactory notFound_;
 };

@@ -18,6 +18,7 @@ namespace vx::ui {
 class Router {
 public:
   explicit Router(const RouteTable& routes);
+  const RouteTable& routes() const { return routes_; }
   ~Router();
 
   void push(const std::string& target);

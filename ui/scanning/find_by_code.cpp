@@ -1,18 +1,13 @@
 #include "ui/scanning/find_by_code.h"
 
+#include "ui/runtime/record_text.h"
+
 #include <cctype>
 
 namespace vx::scanning {
 
 using nlohmann::json;
 
-namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// A record's code as text: the backend may send a barcode as a number.
 std::string codeOf(const json& record, const char* key) {
   if (!record.is_object()) return {};
   auto it = record.find(key);
@@ -21,6 +16,8 @@ std::string codeOf(const json& record, const char* key) {
   if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
   return {};
 }
+
+namespace {
 
 bool isActive(const json& variant) {
   auto it = variant.find("is_active");
@@ -45,15 +42,7 @@ const json* matchingVariant(const json& product, const std::string& code, const 
 } // namespace
 
 std::string normalizeCode(std::string_view code) {
-  std::size_t begin = 0, end = code.size();
-  while (begin < end && isSpace(code[begin]))
-    ++begin;
-  while (end > begin && isSpace(code[end - 1]))
-    --end;
-  std::string out(code.substr(begin, end - begin));
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return lowered(trimmed(code));
 }
 
 std::optional<CodeMatch> findByCode(std::span<const json> products, std::string_view code) {

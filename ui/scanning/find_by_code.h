@@ -17,6 +17,9 @@ struct CodeMatch {
 
 // How codes are compared: trimmed of surrounding white space and lower-cased (ASCII).
 std::string normalizeCode(std::string_view code);
+// A record's code field (`barcode`, `sku`) as compared: normalized text; a whole number (the
+// backend may send a barcode as one) as its digits; anything else empty.
+std::string codeOf(const nlohmann::json& record, const char* key);
 
 // The first match of `code` among product rows (the synced `products` table). Every active
 // variant of every product is tried before any product-level code: in list order, a product's

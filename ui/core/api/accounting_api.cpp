@@ -17,75 +17,75 @@ std::string books(std::string_view pattern, std::initializer_list<std::string_vi
 
 } // namespace
 
-Task<ApiResponse> setup() {
+Task<Response> setup() {
   return api().get(books("/setup"));
 }
-Task<ApiResponse> initialize(std::string_view booksStartDate) {
+Task<Response> initialize(std::string_view booksStartDate) {
   return api().post(books("/setup"), json{{"books_start_date", booksStartDate}});
 }
-Task<ApiResponse> updateStartDate(std::string_view booksStartDate) {
+Task<Response> updateStartDate(std::string_view booksStartDate) {
   return api().patch(books("/settings"), json{{"books_start_date", booksStartDate}});
 }
-Task<ApiResponse> categories() {
+Task<Response> categories() {
   return api().get(books("/categories"));
 }
-Task<ApiResponse> accounts() {
+Task<Response> accounts() {
   return api().get(books("/money-accounts"));
 }
-Task<ApiResponse> createAccount(const Json& record) {
+Task<Response> createAccount(const Json& record) {
   return api().post(books("/money-accounts"), record);
 }
-Task<ApiResponse> previewStatement(std::string_view accountKey, MultipartForm form) {
+Task<Response> previewStatement(std::string_view accountKey, MultipartForm form) {
   return api().post(books("/money-accounts/{}/statements/preview", {accountKey}),
                     HttpBody::multipart(std::move(form)), limit(kFileLimitMs));
 }
-Task<ApiResponse> importStatement(std::string_view accountKey, MultipartForm form) {
+Task<Response> importStatement(std::string_view accountKey, MultipartForm form) {
   return api().post(books("/money-accounts/{}/statements", {accountKey}),
                     HttpBody::multipart(std::move(form)), limit(kFileLimitMs));
 }
-Task<ApiResponse> statementImports(std::string_view accountKey) {
+Task<Response> statementImports(std::string_view accountKey) {
   return api().get(books("/money-accounts/{}/statements", {accountKey}));
 }
-Task<ApiResponse> statementFile(std::string_view accountKey, std::string_view importId) {
+Task<Response> statementFile(std::string_view accountKey, std::string_view importId) {
   return api().get(books("/money-accounts/{}/statements/{}/file", {accountKey, importId}),
                    expecting(ResponseType::Binary));
 }
-Task<ApiResponse> statementTransactions(std::string_view accountKey, const Json& filters) {
+Task<Response> statementTransactions(std::string_view accountKey, const Json& filters) {
   return api().get(books("/money-accounts/{}/statement-transactions", {accountKey}),
                    filtered(filters));
 }
-Task<ApiResponse> statementMatches(std::string_view accountKey, std::string_view id) {
+Task<Response> statementMatches(std::string_view accountKey, std::string_view id) {
   return api().get(books("/money-accounts/{}/statement-transactions/{}/matches", {accountKey, id}));
 }
-Task<ApiResponse> matchStatement(std::string_view accountKey, std::string_view id,
-                                 std::string_view journalEntryId) {
+Task<Response> matchStatement(std::string_view accountKey, std::string_view id,
+                              std::string_view journalEntryId) {
   return api().post(books("/money-accounts/{}/statement-transactions/{}/match", {accountKey, id}),
                     json{{"journal_entry_id", journalEntryId}});
 }
-Task<ApiResponse> categorizeStatement(std::string_view accountKey, std::string_view id,
-                                      const Json& record) {
+Task<Response> categorizeStatement(std::string_view accountKey, std::string_view id,
+                                   const Json& record) {
   return api().post(
       books("/money-accounts/{}/statement-transactions/{}/categorize", {accountKey, id}), record);
 }
-Task<ApiResponse> expenses(const Json& filters) {
+Task<Response> expenses(const Json& filters) {
   return api().get(books("/expenses"), filtered(filters));
 }
-Task<ApiResponse> expense(std::string_view id) {
+Task<Response> expense(std::string_view id) {
   return api().get(books("/expenses/{}", {id}));
 }
-Task<ApiResponse> createExpense(const Json& record) {
+Task<Response> createExpense(const Json& record) {
   return api().post(books("/expenses"), record);
 }
-Task<ApiResponse> approve(std::string_view id) {
+Task<Response> approve(std::string_view id) {
   return api().post(books("/expenses/{}/approve", {id}));
 }
-Task<ApiResponse> reject(std::string_view id, std::string_view reason) {
+Task<Response> reject(std::string_view id, std::string_view reason) {
   return api().post(books("/expenses/{}/reject", {id}), json{{"reason", reason}});
 }
-Task<ApiResponse> uploadReceipt(MultipartForm form) {
+Task<Response> uploadReceipt(MultipartForm form) {
   return api().post(books("/receipts"), HttpBody::multipart(std::move(form)), limit(kFileLimitMs));
 }
-Task<ApiResponse> receiptURL(std::string_view id) {
+Task<Response> receiptURL(std::string_view id) {
   return api().get(books("/receipts/{}", {id}));
 }
 

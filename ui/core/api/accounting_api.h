@@ -13,32 +13,32 @@ namespace vx::api {
 // their receipts. Every path lies under "/sellers/me/accounting"; every id is encoded.
 namespace accountingAPI {
 using Json = nlohmann::json;
-ui::Task<ApiResponse> setup();
-ui::Task<ApiResponse> initialize(std::string_view booksStartDate);
-ui::Task<ApiResponse> updateStartDate(std::string_view booksStartDate);
-ui::Task<ApiResponse> categories();
-ui::Task<ApiResponse> accounts();
-ui::Task<ApiResponse> createAccount(const Json& record);
+ui::Task<Response> setup();
+ui::Task<Response> initialize(std::string_view booksStartDate);
+ui::Task<Response> updateStartDate(std::string_view booksStartDate);
+ui::Task<Response> categories();
+ui::Task<Response> accounts();
+ui::Task<Response> createAccount(const Json& record);
 // Statement files go as multipart forms, 60 s limit.
-ui::Task<ApiResponse> previewStatement(std::string_view accountKey, MultipartForm form);
-ui::Task<ApiResponse> importStatement(std::string_view accountKey, MultipartForm form);
-ui::Task<ApiResponse> statementImports(std::string_view accountKey);
-ui::Task<ApiResponse> statementFile(std::string_view accountKey,
-                                    std::string_view importId); // bytes
-ui::Task<ApiResponse> statementTransactions(std::string_view accountKey,
-                                            const Json& filters = Json::object());
-ui::Task<ApiResponse> statementMatches(std::string_view accountKey, std::string_view id);
-ui::Task<ApiResponse> matchStatement(std::string_view accountKey, std::string_view id,
-                                     std::string_view journalEntryId);
-ui::Task<ApiResponse> categorizeStatement(std::string_view accountKey, std::string_view id,
-                                          const Json& record);
-ui::Task<ApiResponse> expenses(const Json& filters = Json::object());
-ui::Task<ApiResponse> expense(std::string_view id);
-ui::Task<ApiResponse> createExpense(const Json& record);
-ui::Task<ApiResponse> approve(std::string_view id);
-ui::Task<ApiResponse> reject(std::string_view id, std::string_view reason);
-ui::Task<ApiResponse> uploadReceipt(MultipartForm form); // 60 s limit; `receipt`
-ui::Task<ApiResponse> receiptURL(std::string_view id);
+ui::Task<Response> previewStatement(std::string_view accountKey, MultipartForm form);
+ui::Task<Response> importStatement(std::string_view accountKey, MultipartForm form);
+ui::Task<Response> statementImports(std::string_view accountKey);
+ui::Task<Response> statementFile(std::string_view accountKey,
+                                 std::string_view importId); // bytes
+ui::Task<Response> statementTransactions(std::string_view accountKey,
+                                         const Json& filters = Json::object());
+ui::Task<Response> statementMatches(std::string_view accountKey, std::string_view id);
+ui::Task<Response> matchStatement(std::string_view accountKey, std::string_view id,
+                                  std::string_view journalEntryId);
+ui::Task<Response> categorizeStatement(std::string_view accountKey, std::string_view id,
+                                       const Json& record);
+ui::Task<Response> expenses(const Json& filters = Json::object());
+ui::Task<Response> expense(std::string_view id);
+ui::Task<Response> createExpense(const Json& record);
+ui::Task<Response> approve(std::string_view id);
+ui::Task<Response> reject(std::string_view id, std::string_view reason);
+ui::Task<Response> uploadReceipt(MultipartForm form); // 60 s limit; `receipt`
+ui::Task<Response> receiptURL(std::string_view id);
 } // namespace accountingAPI
 
 } // namespace vx::api

@@ -9,21 +9,23 @@
 // `delete_`, `invoiceAPI::void_`, `authAPI::register_` (and `api().delete_`).
 //
 //   ui::Task<void> OrderScreen::load() {
-//     try {
-//       ApiResponse r = co_await orderAPI::get(id_);
-//       order_ = recordFrom(r.data, "order");
-//     } catch (const std::exception& e) {
-//       if (isNetworkError(e)) { /* offline: fall back to the synced tables */ }
-//       error_ = errorMessage(e, "Could not load the order.");
+//     auto r = co_await orderAPI::get(id_);
+//     if (!r) {
+//       if (r.isNetworkError()) { /* offline: fall back to the synced tables */ }
+//       error_ = r.error().message("Could not load the order.");
+//       co_return;
 //     }
+//     order_ = recordFrom(r->data, "order");
 //   }
 //
-// Results: most groups resolve with ApiResponse (read `.data`, the parsed JSON; `.body` for
-// text and bytes); menuAPI, pageAPI, printTemplateAPI, the notification groups and the assistant
-// groups resolve with the body (or nothing). Ids placed in paths are percent-encoded. Records and
-// filters are nlohmann::json, passed through unchanged. Inside a coroutine, build JSON and option
-// objects in a named variable or a plain function before awaiting (g++ 12 miscompiles some
-// braced temporaries in coroutine bodies).
+// Results: every operation resolves with a Result (result.h), never by throwing: its value, or
+// an Error carrying the status, whether it got no answer at all (isNetwork) and the sentence to
+// show (message). Most groups' value is the ApiResponse (`Response`; read `->data`, the parsed
+// JSON; `->body` for text and bytes); menuAPI, pageAPI, printTemplateAPI, the notification
+// groups and the assistant groups give the body (or nothing: Result<void>). Ids placed in paths are
+// percent-encoded. Records and filters are nlohmann::json, passed through unchanged. Inside a
+// coroutine, build JSON and option objects in a named variable or a plain function before awaiting
+// (g++ 12 miscompiles some braced temporaries in coroutine bodies).
 
 #include "ui/core/api/accounting_api.h"
 #include "ui/core/api/api_error.h"
@@ -39,6 +41,7 @@
 #include "ui/core/api/products_api.h"
 #include "ui/core/api/purchasing_api.h"
 #include "ui/core/api/requester.h"
+#include "ui/core/api/result.h"
 #include "ui/core/api/sales_api.h"
 #include "ui/core/api/seller_api.h"
 #include "ui/core/api/staff_api.h"

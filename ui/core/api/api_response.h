@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/core/api/http_request.h"
+#include "ui/core/api/result.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -38,6 +39,9 @@ struct ApiResponse {
 
   const std::string* header(std::string_view name) const;
 };
+
+// What most operations resolve with.
+using Response = Result<ApiResponse>;
 
 // A single record from a body that is either the record itself or an object holding it under
 // the resource's singular name (`order`, `product`, or an older name such as `buyer`).

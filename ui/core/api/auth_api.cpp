@@ -7,7 +7,7 @@ namespace vx::api::authAPI {
 using detail::json;
 using ui::Task;
 
-Task<ApiResponse> register_(const Registration& r) {
+Task<Response> register_(const Registration& r) {
   json body = {{"first_name", r.firstName},
                {"last_name", r.lastName},
                {"email", r.email},
@@ -20,56 +20,56 @@ Task<ApiResponse> register_(const Registration& r) {
   return api().post("/auth/register", body);
 }
 
-Task<ApiResponse> login(std::string_view email, std::string_view password) {
+Task<Response> login(std::string_view email, std::string_view password) {
   return api().post("/auth/login", json{{"email", email}, {"password", password}});
 }
 
-Task<ApiResponse> sendLoginCode(std::string_view challengeId, std::string_view channel) {
+Task<Response> sendLoginCode(std::string_view challengeId, std::string_view channel) {
   return api().post("/auth/send-login-code",
                     json{{"challenge_id", challengeId}, {"channel", channel}});
 }
 
-Task<ApiResponse> verifyLoginCode(std::string_view challengeId, std::string_view code) {
+Task<Response> verifyLoginCode(std::string_view challengeId, std::string_view code) {
   return api().post("/auth/verify-login-code", json{{"challenge_id", challengeId}, {"code", code}});
 }
 
-Task<ApiResponse> forgotPassword(std::string_view email) {
+Task<Response> forgotPassword(std::string_view email) {
   return api().post("/auth/forgot-password", json{{"email", email}});
 }
 
-Task<ApiResponse> resetPassword(std::string_view email, std::string_view code,
-                                std::string_view newPassword) {
+Task<Response> resetPassword(std::string_view email, std::string_view code,
+                             std::string_view newPassword) {
   return api().post("/auth/reset-password",
                     json{{"email", email}, {"code", code}, {"new_password", newPassword}});
 }
 
-Task<ApiResponse> sendVerificationCode(std::string_view email) {
+Task<Response> sendVerificationCode(std::string_view email) {
   return api().post("/auth/send-verification-code", json{{"email", email}});
 }
 
-Task<ApiResponse> verifyEmail(std::string_view email, std::string_view code) {
+Task<Response> verifyEmail(std::string_view email, std::string_view code) {
   return api().post("/auth/verify-email", json{{"email", email}, {"code", code}});
 }
 
-Task<ApiResponse> changePassword(std::string_view currentPassword, std::string_view newPassword) {
+Task<Response> changePassword(std::string_view currentPassword, std::string_view newPassword) {
   return api().post("/me/change-password",
                     json{{"current_password", currentPassword}, {"new_password", newPassword}});
 }
 
-Task<ApiResponse> loginPhoneStatus() {
+Task<Response> loginPhoneStatus() {
   return api().get("/me/login-phone");
 }
 
-Task<ApiResponse> sendPhoneCode(std::string_view phone, std::string_view currentPassword) {
+Task<Response> sendPhoneCode(std::string_view phone, std::string_view currentPassword) {
   return api().post("/me/login-phone/send-code",
                     json{{"phone", phone}, {"current_password", currentPassword}});
 }
 
-Task<ApiResponse> verifyPhoneCode(std::string_view challengeId, std::string_view code) {
+Task<Response> verifyPhoneCode(std::string_view challengeId, std::string_view code) {
   return api().post("/me/login-phone/verify", json{{"challenge_id", challengeId}, {"code", code}});
 }
 
-Task<ApiResponse> removeLoginPhone(std::string_view currentPassword) {
+Task<Response> removeLoginPhone(std::string_view currentPassword) {
   return api().post("/me/login-phone/remove", json{{"current_password", currentPassword}});
 }
 

@@ -25,21 +25,20 @@ struct Registration {
 
 // Sign-in and account security. The "/auth/..." operations still go out in offline mode.
 namespace authAPI {
-ui::Task<ApiResponse> register_(const Registration& registration); // 409: email registered
-ui::Task<ApiResponse> login(std::string_view email, std::string_view password);
-ui::Task<ApiResponse> sendLoginCode(std::string_view challengeId, std::string_view channel);
-ui::Task<ApiResponse> verifyLoginCode(std::string_view challengeId, std::string_view code);
-ui::Task<ApiResponse> forgotPassword(std::string_view email);
-ui::Task<ApiResponse> resetPassword(std::string_view email, std::string_view code,
-                                    std::string_view newPassword);
-ui::Task<ApiResponse> sendVerificationCode(std::string_view email);
-ui::Task<ApiResponse> verifyEmail(std::string_view email, std::string_view code);
-ui::Task<ApiResponse> changePassword(std::string_view currentPassword,
-                                     std::string_view newPassword);
-ui::Task<ApiResponse> loginPhoneStatus();
-ui::Task<ApiResponse> sendPhoneCode(std::string_view phone, std::string_view currentPassword);
-ui::Task<ApiResponse> verifyPhoneCode(std::string_view challengeId, std::string_view code);
-ui::Task<ApiResponse> removeLoginPhone(std::string_view currentPassword);
+ui::Task<Response> register_(const Registration& registration); // 409: email registered
+ui::Task<Response> login(std::string_view email, std::string_view password);
+ui::Task<Response> sendLoginCode(std::string_view challengeId, std::string_view channel);
+ui::Task<Response> verifyLoginCode(std::string_view challengeId, std::string_view code);
+ui::Task<Response> forgotPassword(std::string_view email);
+ui::Task<Response> resetPassword(std::string_view email, std::string_view code,
+                                 std::string_view newPassword);
+ui::Task<Response> sendVerificationCode(std::string_view email);
+ui::Task<Response> verifyEmail(std::string_view email, std::string_view code);
+ui::Task<Response> changePassword(std::string_view currentPassword, std::string_view newPassword);
+ui::Task<Response> loginPhoneStatus();
+ui::Task<Response> sendPhoneCode(std::string_view phone, std::string_view currentPassword);
+ui::Task<Response> verifyPhoneCode(std::string_view challengeId, std::string_view code);
+ui::Task<Response> removeLoginPhone(std::string_view currentPassword);
 } // namespace authAPI
 
 } // namespace vx::api

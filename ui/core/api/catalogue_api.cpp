@@ -9,39 +9,39 @@ using ui::Task;
 
 // Collections
 
-Task<ApiResponse> collectionAPI::list(const Json& filters) {
+Task<Response> collectionAPI::list(const Json& filters) {
   return api().get("/collections", filtered(filters));
 }
-Task<ApiResponse> collectionAPI::get(std::string_view id, RequestOptions options) {
+Task<Response> collectionAPI::get(std::string_view id, RequestOptions options) {
   return api().get(fillPath("/collections/{}", {id}), std::move(options));
 }
-Task<ApiResponse> collectionAPI::create(const Json& record, RequestOptions options) {
+Task<Response> collectionAPI::create(const Json& record, RequestOptions options) {
   return api().post("/collections", record, std::move(options));
 }
-Task<ApiResponse> collectionAPI::update(std::string_view id, const Json& record,
-                                        RequestOptions options) {
+Task<Response> collectionAPI::update(std::string_view id, const Json& record,
+                                     RequestOptions options) {
   return api().put(fillPath("/collections/{}", {id}), record, std::move(options));
 }
-Task<ApiResponse> collectionAPI::delete_(std::string_view id) {
+Task<Response> collectionAPI::delete_(std::string_view id) {
   return api().delete_(fillPath("/collections/{}", {id}));
 }
 
 // Price lists
 
-Task<ApiResponse> priceListAPI::list(const Json& filters) {
+Task<Response> priceListAPI::list(const Json& filters) {
   return api().get("/price-lists", filtered(filters));
 }
-Task<ApiResponse> priceListAPI::get(std::string_view id, RequestOptions options) {
+Task<Response> priceListAPI::get(std::string_view id, RequestOptions options) {
   return api().get(fillPath("/price-lists/{}", {id}), std::move(options));
 }
-Task<ApiResponse> priceListAPI::create(const Json& record, RequestOptions options) {
+Task<Response> priceListAPI::create(const Json& record, RequestOptions options) {
   return api().post("/price-lists", record, std::move(options));
 }
-Task<ApiResponse> priceListAPI::update(std::string_view id, const Json& record,
-                                       RequestOptions options) {
+Task<Response> priceListAPI::update(std::string_view id, const Json& record,
+                                    RequestOptions options) {
   return api().put(fillPath("/price-lists/{}", {id}), record, std::move(options));
 }
-Task<ApiResponse> priceListAPI::delete_(std::string_view id) {
+Task<Response> priceListAPI::delete_(std::string_view id) {
   return api().delete_(fillPath("/price-lists/{}", {id}));
 }
 
@@ -96,37 +96,38 @@ json priceListAPI::copyOf(const Json& priceList) {
   return copy;
 }
 
-Task<ApiResponse> priceListAPI::duplicate(std::string id) {
-  ApiResponse original = co_await priceListAPI::get(id);
-  json copy = copyOf(recordFrom(original.data, "price_list"));
+Task<Response> priceListAPI::duplicate(std::string id) {
+  Response original = co_await priceListAPI::get(id);
+  if (!original) co_return original.error();
+  json copy = copyOf(recordFrom(original->data, "price_list"));
   co_return co_await priceListAPI::create(copy);
 }
 
 // Transfers
 
-Task<ApiResponse> transferAPI::list(const Json& filters) {
+Task<Response> transferAPI::list(const Json& filters) {
   return api().get("/transfers", filtered(filters));
 }
-Task<ApiResponse> transferAPI::get(std::string_view id) {
+Task<Response> transferAPI::get(std::string_view id) {
   return api().get(fillPath("/transfers/{}", {id}));
 }
-Task<ApiResponse> transferAPI::create(const Json& record, RequestOptions options) {
+Task<Response> transferAPI::create(const Json& record, RequestOptions options) {
   return api().post("/transfers", record, std::move(options));
 }
-Task<ApiResponse> transferAPI::update(std::string_view id, const Json& record,
-                                      RequestOptions options) {
+Task<Response> transferAPI::update(std::string_view id, const Json& record,
+                                   RequestOptions options) {
   return api().put(fillPath("/transfers/{}", {id}), record, std::move(options));
 }
-Task<ApiResponse> transferAPI::delete_(std::string_view id) {
+Task<Response> transferAPI::delete_(std::string_view id) {
   return api().delete_(fillPath("/transfers/{}", {id}));
 }
-Task<ApiResponse> transferAPI::send(std::string_view id) {
+Task<Response> transferAPI::send(std::string_view id) {
   return api().post(fillPath("/transfers/{}/send", {id}));
 }
-Task<ApiResponse> transferAPI::receive(std::string_view id, const Json& record) {
+Task<Response> transferAPI::receive(std::string_view id, const Json& record) {
   return api().post(fillPath("/transfers/{}/receive", {id}), record);
 }
-Task<ApiResponse> transferAPI::locationStock(std::string_view locationId, const Json& filters) {
+Task<Response> transferAPI::locationStock(std::string_view locationId, const Json& filters) {
   return api().get(fillPath("/transfers/locations/{}/products", {locationId}), filtered(filters));
 }
 

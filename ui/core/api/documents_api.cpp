@@ -21,32 +21,33 @@ HttpBody fileBody(const UploadFile& file) {
 
 // Print templates
 
-Task<json> printTemplateAPI::list(std::optional<std::string> type) {
+Task<Result<json>> printTemplateAPI::list(std::optional<std::string> type) {
   QueryParams query;
   if (type) query.emplace_back("type", *type);
-  ApiResponse response = co_await api().get("/sellers/me/print-templates", queried(query));
-  co_return arrayField(response.data, "templates");
+  Response response = co_await api().get("/sellers/me/print-templates", queried(query));
+  if (!response) co_return response.error();
+  co_return arrayField(response->data, "templates");
 }
-Task<json> printTemplateAPI::get(std::string_view id) {
+Task<Result<json>> printTemplateAPI::get(std::string_view id) {
   return bodyOf(api().get(fillPath("/sellers/me/print-templates/{}", {id})));
 }
-Task<json> printTemplateAPI::create(const Json& record) {
+Task<Result<json>> printTemplateAPI::create(const Json& record) {
   return bodyOf(api().post("/sellers/me/print-templates", record));
 }
-Task<void> printTemplateAPI::update(std::string_view id, const Json& record) {
+Task<Result<void>> printTemplateAPI::update(std::string_view id, const Json& record) {
   return nothing(api().put(fillPath("/sellers/me/print-templates/{}", {id}), record));
 }
-Task<void> printTemplateAPI::delete_(std::string_view id) {
+Task<Result<void>> printTemplateAPI::delete_(std::string_view id) {
   return nothing(api().delete_(fillPath("/sellers/me/print-templates/{}", {id})));
 }
 
 // Uploads
 
-Task<ApiResponse> storageAPI::upload(const UploadFile& file) {
+Task<Response> storageAPI::upload(const UploadFile& file) {
   return api().post("/storage/upload?container=seller-assets", fileBody(file),
                     limit(kUploadLimitMs));
 }
-Task<ApiResponse> storageAPI::uploadKYCDocument(const UploadFile& file) {
+Task<Response> storageAPI::uploadKYCDocument(const UploadFile& file) {
   return api().post("/storage/upload?container=kyc-documents", fileBody(file),
                     limit(kUploadLimitMs));
 }

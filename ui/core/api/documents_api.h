@@ -15,19 +15,19 @@ namespace vx::api {
 namespace printTemplateAPI {
 using Json = nlohmann::json;
 // The body's `templates`, or an empty list; `type` is sent when given.
-ui::Task<Json> list(std::optional<std::string> type = std::nullopt);
-ui::Task<Json> get(std::string_view id);
-ui::Task<Json> create(const Json& record);
-ui::Task<void> update(std::string_view id, const Json& record);
-ui::Task<void> delete_(std::string_view id);
+ui::Task<Result<Json>> list(std::optional<std::string> type = std::nullopt);
+ui::Task<Result<Json>> get(std::string_view id);
+ui::Task<Result<Json>> create(const Json& record);
+ui::Task<Result<void>> update(std::string_view id, const Json& record);
+ui::Task<Result<void>> delete_(std::string_view id);
 } // namespace printTemplateAPI
 
 // File uploads (multipart field "file", 60 s limit).
 namespace storageAPI {
 // Into the "seller-assets" container, whatever a screen calls its pictures. Answer: `media` (with
 // `blob_url` or `url`), or `asset`.
-ui::Task<ApiResponse> upload(const UploadFile& file);
-ui::Task<ApiResponse> uploadKYCDocument(const UploadFile& file);
+ui::Task<Response> upload(const UploadFile& file);
+ui::Task<Response> uploadKYCDocument(const UploadFile& file);
 } // namespace storageAPI
 
 } // namespace vx::api

@@ -1,6 +1,7 @@
 #include "ui/core/api/easy_transfer.h"
 
 #include "ui/core/api/transport_error.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +10,6 @@
 
 namespace vx::api {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -55,12 +49,12 @@ EasyTransfer::EasyTransfer(const HttpRequest& request) : url_(request.fullUrl())
     HttpHeaders headers = request.headers;
     const HttpBody& body = request.body;
     auto setHeader = [&](std::string_view name, const std::string& value) {
-      std::erase_if(headers, [&](const auto& h) { return lower(h.first) == lower(name); });
+      std::erase_if(headers, [&](const auto& h) { return lowered(h.first) == lowered(name); });
       headers.emplace_back(std::string(name), value);
     };
     if (body.kind() == HttpBody::Kind::Multipart) {
       // libcurl writes the multipart Content-Type itself, with the boundary.
-      std::erase_if(headers, [](const auto& h) { return lower(h.first) == "content-type"; });
+      std::erase_if(headers, [](const auto& h) { return lowered(h.first) == "content-type"; });
       mime_ = curl_mime_init(easy_);
       for (const FormPart& part : body.parts()) {
         curl_mimepart* p = curl_mime_addpart(mime_);
@@ -96,8 +90,8 @@ EasyTransfer::EasyTransfer(const HttpRequest& request) : url_(request.fullUrl())
 
     for (const auto& [name, value] : headers) {
       // "Name;" sends a header with an empty value; "Name:" removes one of libcurl's own.
-      std::string line =
-          value.empty() ? (lower(name) == "expect" ? name + ":" : name + ";") : name + ": " + value;
+      std::string line = value.empty() ? (lowered(name) == "expect" ? name + ":" : name + ";")
+                                       : name + ": " + value;
       curl_slist* next = curl_slist_append(headerList_, line.c_str());
       if (!next) throw TransportError(TransportError::Kind::Connection, "Out of memory");
       headerList_ = next;
@@ -147,7 +141,7 @@ size_t EasyTransfer::headerCallback(char* data, size_t size, size_t count, void*
     const long status = transfer->status();
     if (status >= 200 && transfer->onHeaders) transfer->onHeaders(status);
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    transfer->headers_.emplace_back(lower(trim(line.substr(0, colon))),
+    transfer->headers_.emplace_back(lowered(trim(line.substr(0, colon))),
                                     std::string(trim(line.substr(colon + 1))));
   }
   return n;

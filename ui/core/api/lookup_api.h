@@ -14,30 +14,30 @@ namespace vx::api {
 
 // Search and lookups.
 namespace searchAPI {
-ui::Task<ApiResponse> users(std::string_view q); // at most 10
+ui::Task<Response> users(std::string_view q); // at most 10
 } // namespace searchAPI
 
 namespace accountSearchAPI {
-ui::Task<ApiResponse> search(std::string_view q, std::optional<int> limit = std::nullopt,
-                             std::optional<std::string> type = std::nullopt);
-ui::Task<ApiResponse> resolve(const std::vector<std::string>& ids);
+ui::Task<Response> search(std::string_view q, std::optional<int> limit = std::nullopt,
+                          std::optional<std::string> type = std::nullopt);
+ui::Task<Response> resolve(const std::vector<std::string>& ids);
 } // namespace accountSearchAPI
 
 namespace placesAPI {
 // Address suggestions; `country` and `types` are sent when not empty.
-ui::Task<ApiResponse> autocomplete(std::string_view input, std::string_view country = {},
-                                   std::string_view types = {});
-ui::Task<ApiResponse> details(std::string_view placeId);
+ui::Task<Response> autocomplete(std::string_view input, std::string_view country = {},
+                                std::string_view types = {});
+ui::Task<Response> details(std::string_view placeId);
 } // namespace placesAPI
 
 namespace categoryAPI {
-ui::Task<ApiResponse> list(RequestOptions options = RequestOptions());
-ui::Task<ApiResponse> get(std::string_view id);
+ui::Task<Response> list(RequestOptions options = RequestOptions());
+ui::Task<Response> get(std::string_view id);
 } // namespace categoryAPI
 
 namespace reviewAPI {
-ui::Task<ApiResponse> listByProduct(std::string_view productId,
-                                    const nlohmann::json& filters = nlohmann::json::object());
+ui::Task<Response> listByProduct(std::string_view productId,
+                                 const nlohmann::json& filters = nlohmann::json::object());
 } // namespace reviewAPI
 
 } // namespace vx::api

@@ -31,48 +31,49 @@ std::string nivoAPI::conversationTitle(std::string_view title) {
   return std::string(title);
 }
 
-Task<json> nivoAPI::list(RequestOptions options) {
+Task<Result<json>> nivoAPI::list(RequestOptions options) {
   return bodyOf(api().get("/sellers/me/nivo/conversations", std::move(options)));
 }
-Task<json> nivoAPI::create(std::optional<std::string> title) {
+Task<Result<json>> nivoAPI::create(std::optional<std::string> title) {
   json body = json::object();
   if (title) body["title"] = conversationTitle(*title);
   return bodyOf(api().post("/sellers/me/nivo/conversations", body));
 }
-Task<json> nivoAPI::get(std::string_view id, RequestOptions options) {
+Task<Result<json>> nivoAPI::get(std::string_view id, RequestOptions options) {
   return bodyOf(api().get(fillPath("/sellers/me/nivo/conversations/{}", {id}), std::move(options)));
 }
-Task<void> nivoAPI::remove(std::string_view id, RequestOptions options) {
+Task<Result<void>> nivoAPI::remove(std::string_view id, RequestOptions options) {
   return nothing(
       api().delete_(fillPath("/sellers/me/nivo/conversations/{}", {id}), std::move(options)));
 }
-Task<json> nivoAPI::send(std::string_view id, const Json& message, RequestOptions options) {
+Task<Result<json>> nivoAPI::send(std::string_view id, const Json& message, RequestOptions options) {
   return bodyOf(api().post(fillPath("/sellers/me/nivo/conversations/{}/messages", {id}), message,
                            withLimit(std::move(options), kReplyLimitMs)));
 }
-Task<json> nivoAPI::themeCapability(RequestOptions options) {
+Task<Result<json>> nivoAPI::themeCapability(RequestOptions options) {
   return bodyOf(api().get("/sellers/me/nivo/theme-capability", std::move(options)));
 }
-Task<json> nivoAPI::importProductPhoto(std::string_view token) {
+Task<Result<json>> nivoAPI::importProductPhoto(std::string_view token) {
   return bodyOf(api().post("/sellers/me/nivo/product-photos/import", json{{"token", token}},
                            limit(kImportLimitMs)));
 }
-Task<json> nivoAPI::importThemeMedia(std::string_view token, const Json& editorContext) {
+Task<Result<json>> nivoAPI::importThemeMedia(std::string_view token, const Json& editorContext) {
   return bodyOf(api().post("/sellers/me/nivo/theme-media/import",
                            json{{"token", token}, {"editor_context", editorContext}},
                            limit(kImportLimitMs)));
 }
 
-Task<json> nivoReconciliationJobsAPI::start(std::string_view requestId,
-                                            std::string_view accountKey) {
+Task<Result<json>> nivoReconciliationJobsAPI::start(std::string_view requestId,
+                                                    std::string_view accountKey) {
   return bodyOf(api().post("/sellers/me/nivo/reconciliation-jobs",
                            json{{"request_id", requestId}, {"account_key", accountKey}}));
 }
-Task<json> nivoReconciliationJobsAPI::get(std::string_view id) {
+Task<Result<json>> nivoReconciliationJobsAPI::get(std::string_view id) {
   return bodyOf(api().get(fillPath("/sellers/me/nivo/reconciliation-jobs/{}", {id})));
 }
-Task<json> nivoReconciliationJobsAPI::propose(std::string_view accountKey,
-                                              const std::vector<std::string>& transactionIds) {
+Task<Result<json>>
+nivoReconciliationJobsAPI::propose(std::string_view accountKey,
+                                   const std::vector<std::string>& transactionIds) {
   return bodyOf(api().post("/sellers/me/nivo/reconciliation-proposals",
                            json{{"account_key", accountKey}, {"transaction_ids", transactionIds}},
                            limit(kReplyLimitMs)));

@@ -27,27 +27,27 @@ struct MarkReadResult {
 
 namespace notificationsAPI {
 using Json = nlohmann::json;
-ui::Task<NotificationPage> list(Json filters = Json::object());
-ui::Task<std::int64_t> unreadCount();
-ui::Task<MarkReadResult> markRead(const std::vector<std::string>& ids);
-ui::Task<MarkReadResult> markAllRead(); // sends `all` true
+ui::Task<Result<NotificationPage>> list(Json filters = Json::object());
+ui::Task<Result<std::int64_t>> unreadCount();
+ui::Task<Result<MarkReadResult>> markRead(const std::vector<std::string>& ids);
+ui::Task<Result<MarkReadResult>> markAllRead(); // sends `all` true
 } // namespace notificationsAPI
 
 namespace notificationPreferencesAPI {
 using Json = nlohmann::json;
-ui::Task<Json> get();
-ui::Task<Json> update(const Json& record);
-ui::Task<Json> catalog();
+ui::Task<Result<Json>> get();
+ui::Task<Result<Json>> update(const Json& record);
+ui::Task<Result<Json>> catalog();
 } // namespace notificationPreferencesAPI
 
 namespace whatsappRecipientsAPI {
 using Json = nlohmann::json;
-ui::Task<Json> list(); // the body's `items`, or an empty list
-ui::Task<Json> add(const Json& record);
-ui::Task<Json> verify(std::string_view id, std::string_view pin);
-ui::Task<void> resend(std::string_view id);
-ui::Task<Json> patch(std::string_view id, const Json& record);
-ui::Task<void> softDelete(std::string_view id);
+ui::Task<Result<Json>> list(); // the body's `items`, or an empty list
+ui::Task<Result<Json>> add(const Json& record);
+ui::Task<Result<Json>> verify(std::string_view id, std::string_view pin);
+ui::Task<Result<void>> resend(std::string_view id);
+ui::Task<Result<Json>> patch(std::string_view id, const Json& record);
+ui::Task<Result<void>> softDelete(std::string_view id);
 } // namespace whatsappRecipientsAPI
 
 } // namespace vx::api

@@ -52,13 +52,16 @@ std::int64_t countField(const json& body, const char* key) {
   return 0;
 }
 
-ui::Task<json> bodyOf(ui::Task<ApiResponse> call) {
-  ApiResponse response = co_await call;
-  co_return std::move(response.data);
+ui::Task<Result<json>> bodyOf(ui::Task<Response> call) {
+  Response response = co_await call;
+  if (!response) co_return response.error();
+  co_return std::move(response->data);
 }
 
-ui::Task<void> nothing(ui::Task<ApiResponse> call) {
-  co_await call;
+ui::Task<Result<void>> nothing(ui::Task<Response> call) {
+  Response response = co_await call;
+  if (!response) co_return response.error();
+  co_return Result<void>();
 }
 
 } // namespace vx::api::detail

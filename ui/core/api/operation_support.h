@@ -27,8 +27,8 @@ RequestOptions queried(QueryParams query);
 RequestOptions expecting(ResponseType type);
 
 // Groups that resolve with the body, or with nothing, instead of the response.
-ui::Task<json> bodyOf(ui::Task<ApiResponse> call);
-ui::Task<void> nothing(ui::Task<ApiResponse> call);
+ui::Task<Result<json>> bodyOf(ui::Task<Response> call);
+ui::Task<Result<void>> nothing(ui::Task<Response> call);
 
 // body[key] when it is an array, else an empty array.
 json arrayField(const json& body, const char* key);

@@ -13,7 +13,8 @@ namespace vx::api {
 // What productAPI::create, update and delete_ hand to the synced products table after the
 // backend accepted the write and before they resolve, so lists update without waiting for the
 // next pull. The sync engine subscribes with setOnProductWrite; an exception it throws makes
-// the product operation itself fail (although the backend has saved the change).
+// the product operation resolve with an Error of its text (although the backend has saved the
+// change).
 struct ProductWrite {
   ProductWrite() {}
   std::string kind;                     // "create", "update" or "delete"
@@ -24,7 +25,7 @@ struct ProductWrite {
   // the cache generation (ApiConfig::getCacheGeneration) unchanged.
   std::function<bool()> isSameSession;
   // Reads the product back (GET "/products/{id}"), for answers that were not a product.
-  std::function<ui::Task<ApiResponse>(const std::string& productId)> readBack;
+  std::function<ui::Task<Response>(const std::string& productId)> readBack;
 };
 
 using ProductWriteHandler = std::function<void(const ProductWrite&)>;

@@ -11,11 +11,11 @@ namespace {
 
 // Runs the subscriber (the sync engine) with what it needs to update the products table. Its
 // failure is the operation's failure.
-void publish(std::string kind, std::optional<std::string> id, const ApiResponse& response,
-             json fields) {
+std::optional<Error> publish(std::string kind, std::optional<std::string> id,
+                             const ApiResponse& response, json fields) {
   Requester& requester = api();
   ProductWriteHandler handler = requester.onProductWrite();
-  if (!handler) return;
+  if (!handler) return std::nullopt;
   ProductWrite write;
   write.kind = std::move(kind);
   write.productId = std::move(id);
@@ -25,42 +25,52 @@ void publish(std::string kind, std::optional<std::string> id, const ApiResponse&
     return requester.isSameSession(stamp);
   };
   write.readBack = [](const std::string& productId) { return productAPI::get(productId); };
-  handler(write);
+  try {
+    handler(write);
+  } catch (const std::exception& e) {
+    return Error::local(e.what());
+  }
+  return std::nullopt;
+}
+
+Task<Response> published(std::string kind, std::optional<std::string> id, Response response,
+                         json fields) {
+  if (!response) co_return response;
+  if (auto failed = publish(std::move(kind), std::move(id), *response, std::move(fields)))
+    co_return std::move(*failed);
+  co_return response;
 }
 
 } // namespace
 
-Task<ApiResponse> list(const Json& filters) {
+Task<Response> list(const Json& filters) {
   return api().get("/products", filtered(filters));
 }
 
-Task<ApiResponse> listMine(const Json& filters) {
+Task<Response> listMine(const Json& filters) {
   return api().get("/products/me",
                    picked(filters, {"page", "limit", "search", "status", "low_stock"}));
 }
 
-Task<ApiResponse> get(std::string_view id, RequestOptions options) {
+Task<Response> get(std::string_view id, RequestOptions options) {
   return api().get(fillPath("/products/{}", {id}), std::move(options));
 }
 
-Task<ApiResponse> create(Json record, RequestOptions options) {
-  ApiResponse response = co_await api().post("/products", record, std::move(options));
-  publish("create", std::nullopt, response, nullptr);
-  co_return response;
+Task<Response> create(Json record, RequestOptions options) {
+  Response response = co_await api().post("/products", record, std::move(options));
+  co_return co_await published("create", std::nullopt, std::move(response), nullptr);
 }
 
-Task<ApiResponse> update(std::string id, Json record, RequestOptions options) {
+Task<Response> update(std::string id, Json record, RequestOptions options) {
   std::string path = fillPath("/products/{}", {id});
-  ApiResponse response = co_await api().put(std::move(path), record, std::move(options));
-  publish("update", id, response, std::move(record));
-  co_return response;
+  Response response = co_await api().put(std::move(path), record, std::move(options));
+  co_return co_await published("update", id, std::move(response), std::move(record));
 }
 
-Task<ApiResponse> delete_(std::string id) {
+Task<Response> delete_(std::string id) {
   std::string path = fillPath("/products/{}", {id});
-  ApiResponse response = co_await api().delete_(std::move(path));
-  publish("delete", id, response, nullptr);
-  co_return response;
+  Response response = co_await api().delete_(std::move(path));
+  co_return co_await published("delete", id, std::move(response), nullptr);
 }
 
 } // namespace vx::api::productAPI

@@ -15,14 +15,13 @@ namespace vx::api {
 namespace productAPI {
 using Json = nlohmann::json;
 
-ui::Task<ApiResponse> list(const Json& filters = Json::object());
+ui::Task<Response> list(const Json& filters = Json::object());
 // Sends only `page`, `limit`, `search`, `status` and `low_stock` of the filters.
-ui::Task<ApiResponse> listMine(const Json& filters = Json::object());
-ui::Task<ApiResponse> get(std::string_view id, RequestOptions options = RequestOptions());
-ui::Task<ApiResponse> create(Json record, RequestOptions options = RequestOptions());
-ui::Task<ApiResponse> update(std::string id, Json record,
-                             RequestOptions options = RequestOptions());
-ui::Task<ApiResponse> delete_(std::string id);
+ui::Task<Response> listMine(const Json& filters = Json::object());
+ui::Task<Response> get(std::string_view id, RequestOptions options = RequestOptions());
+ui::Task<Response> create(Json record, RequestOptions options = RequestOptions());
+ui::Task<Response> update(std::string id, Json record, RequestOptions options = RequestOptions());
+ui::Task<Response> delete_(std::string id);
 } // namespace productAPI
 
 } // namespace vx::api

@@ -79,29 +79,28 @@ bool Requester::isSameSession(const SessionStamp& stamp) const {
   return true;
 }
 
-void Requester::applyUnauthorizedRule(const std::string& path, const std::string* authorization,
-                                      std::int64_t nowMs) const {
+void Requester::applyUnauthorizedRule(const std::string* authorization, std::int64_t nowMs) const {
   if (!onUnauthorized_ || !authorization) return;
-  if (path.find("/auth/") != std::string::npos) return; // a failed sign-in signs nobody out
   if (!isTokenExpired(bearerToken(*authorization), nowMs)) return;
   logInfo("api: the session's token has expired; signing out");
   auto handler = onUnauthorized_; // the handler may register another one
   handler();
 }
 
-ui::Task<ApiResponse> Requester::send(HttpMethod method, std::string path, HttpBody body,
-                                      RequestOptions options) {
+ui::Task<Response> Requester::send(HttpMethod method, std::string path, HttpBody body,
+                                   RequestOptions options) {
   affinity_.check("the requester");
   ui::Loop* loop = ui::Loop::current();
   if (!loop) throw std::logic_error("api requests run on the interface loop");
-  if (!isValidPath(path)) throw std::invalid_argument("The request is missing a valid record id");
+  if (!isValidPath(path)) co_return Error::local("The request is missing a valid record id");
   if (config_.ensureForcedOfflineHydrated) co_await config_.ensureForcedOfflineHydrated();
   const std::string shownPath = options.logPath.empty() ? redactUrl(path) : options.logPath;
-  if (config_.isForcedOffline && config_.isForcedOffline() && !isAuthPath(path)) {
+  const bool signIn = isAuthPath(path);
+  if (config_.isForcedOffline && config_.isForcedOffline() && !signIn) {
     logInfo("api {} {} not sent: offline mode is on", methodName(method), shownPath);
-    throw ApiError::transport(TransportError::Kind::Refused, "Offline mode is on");
+    co_return Error::transport(TransportError::Kind::Refused, "Offline mode is on");
   }
-  if (config_.awaitToken && !isAuthPath(path)) co_await config_.awaitToken();
+  if (config_.awaitToken && !signIn) co_await config_.awaitToken();
 
   const std::optional<std::string> token = currentToken();
   SessionStamp stamp;
@@ -113,11 +112,13 @@ ui::Task<ApiResponse> Requester::send(HttpMethod method, std::string path, HttpB
   if (auto* header = request.header("Authorization")) authorization = *header;
 
   HttpResponse answer;
+  std::optional<Error> noAnswer;
   try {
     answer = co_await sendHttp(*loop, std::move(request));
   } catch (const TransportError& e) {
-    throw ApiError::transport(e.kind(), e.what());
+    noAnswer = Error::transport(e.kind(), e.what());
   }
+  if (noAnswer) co_return std::move(*noAnswer);
 
   if (answer.ok()) {
     ApiResponse response = toApiResponse(std::move(answer), responseType);
@@ -127,27 +128,28 @@ ui::Task<ApiResponse> Requester::send(HttpMethod method, std::string path, HttpB
   logInfo("api {} {} answered {}", methodName(method), shownPath, answer.status);
   const int status = static_cast<int>(answer.status);
   nlohmann::json errorBody = parseBody(answer.body);
-  if (status == 401)
-    applyUnauthorizedRule(path, authorization ? &*authorization : nullptr, loop->clock().wallNow());
-  throw ApiError::http(status, std::move(errorBody));
+  // A refused sign-in (a wrong password, a spent code) signs nobody out.
+  if (status == 401 && !signIn)
+    applyUnauthorizedRule(authorization ? &*authorization : nullptr, loop->clock().wallNow());
+  co_return Error::http(status, std::move(errorBody));
 }
 
-ui::Task<ApiResponse> Requester::get(std::string path, RequestOptions options) {
+ui::Task<Response> Requester::get(std::string path, RequestOptions options) {
   return send(HttpMethod::Get, std::move(path), HttpBody(), std::move(options));
 }
-ui::Task<ApiResponse> Requester::post(std::string path, HttpBody body, RequestOptions options) {
+ui::Task<Response> Requester::post(std::string path, HttpBody body, RequestOptions options) {
   return send(HttpMethod::Post, std::move(path), std::move(body), std::move(options));
 }
-ui::Task<ApiResponse> Requester::put(std::string path, HttpBody body, RequestOptions options) {
+ui::Task<Response> Requester::put(std::string path, HttpBody body, RequestOptions options) {
   return send(HttpMethod::Put, std::move(path), std::move(body), std::move(options));
 }
-ui::Task<ApiResponse> Requester::patch(std::string path, HttpBody body, RequestOptions options) {
+ui::Task<Response> Requester::patch(std::string path, HttpBody body, RequestOptions options) {
   return send(HttpMethod::Patch, std::move(path), std::move(body), std::move(options));
 }
-ui::Task<ApiResponse> Requester::delete_(std::string path, RequestOptions options) {
+ui::Task<Response> Requester::delete_(std::string path, RequestOptions options) {
   return send(HttpMethod::Delete, std::move(path), HttpBody(), std::move(options));
 }
-ui::Task<ApiResponse> Requester::delete_(std::string path, HttpBody body, RequestOptions options) {
+ui::Task<Response> Requester::delete_(std::string path, HttpBody body, RequestOptions options) {
   return send(HttpMethod::Delete, std::move(path), std::move(body), std::move(options));
 }
 

@@ -6,6 +6,7 @@
 #include "ui/core/api/http_body.h"
 #include "ui/core/api/product_write.h"
 #include "ui/core/api/request_options.h"
+#include "ui/core/api/result.h"
 #include "ui/runtime/loop_affinity.h"
 #include "ui/runtime/task.h"
 
@@ -35,9 +36,9 @@ struct ApiConfig {
 
 // The one requester every backend call goes through: the base URL plus "/api/v1", JSON bodies
 // by default, the bearer token when there is one, a 10 s time limit unless the operation sets
-// another, no retries. Answers outside 200-299 fail with ApiError carrying status and body;
-// missing answers fail with ApiError carrying no response (isNetworkError). One instance per
-// interface context: api().
+// another, no retries. Every call resolves with a Result: answers outside 200-299 give an Error
+// carrying status and body; missing answers an Error carrying no response (isNetwork()). One
+// instance per interface context: api().
 class Requester {
 public:
   static constexpr ui::Millis kDefaultTimeoutMs = 10000;
@@ -79,24 +80,23 @@ public:
   bool isSameSession(const SessionStamp& stamp) const;
 
   // `path` is relative to the base URL and may carry a query of its own; options.query is
-  // appended. Throws ApiError.
-  ui::Task<ApiResponse> send(HttpMethod method, std::string path, HttpBody body,
-                             RequestOptions options);
+  // appended.
+  ui::Task<Response> send(HttpMethod method, std::string path, HttpBody body,
+                          RequestOptions options);
 
-  ui::Task<ApiResponse> get(std::string path, RequestOptions options = RequestOptions());
-  ui::Task<ApiResponse> post(std::string path, HttpBody body = HttpBody(),
+  ui::Task<Response> get(std::string path, RequestOptions options = RequestOptions());
+  ui::Task<Response> post(std::string path, HttpBody body = HttpBody(),
+                          RequestOptions options = RequestOptions());
+  ui::Task<Response> put(std::string path, HttpBody body = HttpBody(),
+                         RequestOptions options = RequestOptions());
+  ui::Task<Response> patch(std::string path, HttpBody body = HttpBody(),
+                           RequestOptions options = RequestOptions());
+  ui::Task<Response> delete_(std::string path, RequestOptions options = RequestOptions());
+  ui::Task<Response> delete_(std::string path, HttpBody body,
                              RequestOptions options = RequestOptions());
-  ui::Task<ApiResponse> put(std::string path, HttpBody body = HttpBody(),
-                            RequestOptions options = RequestOptions());
-  ui::Task<ApiResponse> patch(std::string path, HttpBody body = HttpBody(),
-                              RequestOptions options = RequestOptions());
-  ui::Task<ApiResponse> delete_(std::string path, RequestOptions options = RequestOptions());
-  ui::Task<ApiResponse> delete_(std::string path, HttpBody body,
-                                RequestOptions options = RequestOptions());
 
 private:
-  void applyUnauthorizedRule(const std::string& path, const std::string* authorization,
-                             std::int64_t nowMs) const;
+  void applyUnauthorizedRule(const std::string* authorization, std::int64_t nowMs) const;
 
   ApiConfig config_;
   ApiSettings settings_;
@@ -115,9 +115,10 @@ void setOnProductWrite(ProductWriteHandler handler);
 std::string receiptLinkBase();
 std::string storefrontDomainSuffix();
 
-// Whether a request path is sign-in traffic, which offline mode still lets through: a path whose
-// first segment is "auth" ("/auth/login"). Judging by the first segment alone means no value
-// placed later in a path (a record id, a token) can make a request exempt.
+// Whether a request path is sign-in traffic: offline mode still lets it through, and its 401 (a
+// wrong password, a spent code) signs nobody out. It is a path whose first segment is "auth"
+// ("/auth/login"); judging by the first segment alone means no value placed later in a path (a
+// record id, a token) can make a request exempt.
 bool isAuthPath(std::string_view path);
 
 } // namespace vx::api

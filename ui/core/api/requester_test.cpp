@@ -105,10 +105,10 @@ TEST_F(RequesterTest, UnauthorizedHandlerRunsOnlyForAnExpiredToken) {
     auto out =
         c.signIn ? run(discard(authAPI::login("a@b.co", "pw"))) : run(discard(orderAPI::list()));
     // The failing call reports its error either way.
-    std::optional<ApiError> error;
-    ASSERT_NE(errorAs<ApiError>(out.error, error), nullptr);
+    std::optional<Error> error = errorOf(out.error);
+    ASSERT_TRUE(error);
     EXPECT_EQ(error->status(), 401);
-    EXPECT_EQ(errorMessage(*error, "fallback"), "Session expired");
+    EXPECT_EQ(error->message("fallback"), "Session expired");
     EXPECT_EQ(calls, c.handlerCalled ? 1 : 0);
   }
 }
@@ -178,8 +178,8 @@ TEST_F(RequesterTest, TimeLimitsRunOnTheLoopClockAndExpireAsTransportErrors) {
     EXPECT_FALSE(out->done);
     loop.advance(1);
     ASSERT_TRUE(out->done);
-    std::optional<ApiError> error;
-    ASSERT_NE(errorAs<ApiError>(out->error, error), nullptr) << messageOf(out->error);
+    std::optional<Error> error = errorOf(out->error);
+    ASSERT_TRUE(error) << messageOf(out->error);
     EXPECT_FALSE(error->hasResponse());
     EXPECT_TRUE(isNetworkError(out->error));
     EXPECT_EQ(error->transportKind(), TransportError::Kind::Timeout);
@@ -238,19 +238,18 @@ TEST_F(RequesterTest, HttpErrorsCarryStatusAndBodyForTheScreensMessage) {
       res.set_content(c.body, "application/json");
     });
     auto out = run(productAPI::get("65a1b2c3d4e5f6a7b8c9d0e1"));
-    std::optional<ApiError> error;
-    ASSERT_NE(errorAs<ApiError>(out.error, error), nullptr);
+    std::optional<Error> error = errorOf(out.error);
+    ASSERT_TRUE(error);
     EXPECT_TRUE(error->hasResponse());
     EXPECT_FALSE(isNetworkError(out.error));
     EXPECT_EQ(error->status(), c.status);
     EXPECT_EQ(errorMessage(out.error, "Could not load the product."), c.shown);
   }
-  std::optional<ApiError> error;
   backend.setHandler([](const httplib::Request&, httplib::Response& res) {
     res.status = 409;
     res.set_content(R"({"error":"Taken","code":"EMAIL_TAKEN"})", "application/json");
   });
-  errorAs<ApiError>(run(productAPI::get("65a1b2c3d4e5f6a7b8c9d0e1")).error, error);
+  std::optional<Error> error = run(productAPI::get("65a1b2c3d4e5f6a7b8c9d0e1")).failed;
   ASSERT_TRUE(error);
   EXPECT_EQ(error->code(), "EMAIL_TAKEN");
   EXPECT_EQ(error->body()["error"], "Taken");

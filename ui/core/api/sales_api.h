@@ -15,51 +15,51 @@ namespace vx::api {
 namespace orderAPI {
 using Json = nlohmann::json;
 // Sends only `page`, `limit` and `status` of the filters. Body: `orders`, `total`.
-ui::Task<ApiResponse> list(const Json& filters = Json::object());
-ui::Task<ApiResponse> get(std::string_view id);
-ui::Task<ApiResponse> create(const Json& record);
-ui::Task<ApiResponse> updateDraft(std::string_view id, const Json& record);
-ui::Task<ApiResponse> deleteDraft(std::string_view id);
-ui::Task<ApiResponse> cancel(std::string_view id);
-ui::Task<ApiResponse> setShippingQuote(std::string_view id, double shippingCost);
-ui::Task<ApiResponse> fulfill(std::string_view id, const Json& record = Json::object());
-ui::Task<ApiResponse> archive(std::string_view id);
-ui::Task<ApiResponse> unarchive(std::string_view id);
-ui::Task<ApiResponse> addNote(std::string_view id, std::string_view note);
-ui::Task<ApiResponse> updateTags(std::string_view id, const std::vector<std::string>& tags);
-ui::Task<ApiResponse> sendInvoice(std::string_view id);
-ui::Task<ApiResponse> markPaid(std::string_view id);
+ui::Task<Response> list(const Json& filters = Json::object());
+ui::Task<Response> get(std::string_view id);
+ui::Task<Response> create(const Json& record);
+ui::Task<Response> updateDraft(std::string_view id, const Json& record);
+ui::Task<Response> deleteDraft(std::string_view id);
+ui::Task<Response> cancel(std::string_view id);
+ui::Task<Response> setShippingQuote(std::string_view id, double shippingCost);
+ui::Task<Response> fulfill(std::string_view id, const Json& record = Json::object());
+ui::Task<Response> archive(std::string_view id);
+ui::Task<Response> unarchive(std::string_view id);
+ui::Task<Response> addNote(std::string_view id, std::string_view note);
+ui::Task<Response> updateTags(std::string_view id, const std::vector<std::string>& tags);
+ui::Task<Response> sendInvoice(std::string_view id);
+ui::Task<Response> markPaid(std::string_view id);
 // Asks the backend to send the order to the tax authority's eTIMS again.
-ui::Task<ApiResponse> retryEtims(std::string_view id);
-ui::Task<ApiResponse> downloadInvoicePdf(std::string_view id); // bytes
-ui::Task<ApiResponse> abandonedCheckouts(const Json& filters = Json::object());
-ui::Task<ApiResponse> sendRecovery(std::string_view id);
+ui::Task<Response> retryEtims(std::string_view id);
+ui::Task<Response> downloadInvoicePdf(std::string_view id); // bytes
+ui::Task<Response> abandonedCheckouts(const Json& filters = Json::object());
+ui::Task<Response> sendRecovery(std::string_view id);
 } // namespace orderAPI
 
 namespace invoiceAPI {
 using Json = nlohmann::json;
-ui::Task<ApiResponse> list(const Json& filters = Json::object());
-ui::Task<ApiResponse> get(std::string_view id);
-ui::Task<ApiResponse> create(const Json& record);
-ui::Task<ApiResponse> update(std::string_view id, const Json& record);
-ui::Task<ApiResponse> deleteDraft(std::string_view id);
-ui::Task<ApiResponse> send(std::string_view id);
-ui::Task<ApiResponse> markPaid(std::string_view id);
-ui::Task<ApiResponse> void_(std::string_view id, std::string_view reason);
-ui::Task<ApiResponse> remind(std::string_view id);
-ui::Task<ApiResponse> searchCustomers(std::optional<std::string> q = std::nullopt);
-ui::Task<ApiResponse> unbilledOrders(std::string_view customerId);
+ui::Task<Response> list(const Json& filters = Json::object());
+ui::Task<Response> get(std::string_view id);
+ui::Task<Response> create(const Json& record);
+ui::Task<Response> update(std::string_view id, const Json& record);
+ui::Task<Response> deleteDraft(std::string_view id);
+ui::Task<Response> send(std::string_view id);
+ui::Task<Response> markPaid(std::string_view id);
+ui::Task<Response> void_(std::string_view id, std::string_view reason);
+ui::Task<Response> remind(std::string_view id);
+ui::Task<Response> searchCustomers(std::optional<std::string> q = std::nullopt);
+ui::Task<Response> unbilledOrders(std::string_view customerId);
 } // namespace invoiceAPI
 
 namespace posAPI {
 using Json = nlohmann::json;
-ui::Task<ApiResponse> checkout(const Json& record);
-ui::Task<ApiResponse> sale(const Json& record);
-ui::Task<ApiResponse> paymentStatus(std::string_view orderId);
+ui::Task<Response> checkout(const Json& record);
+ui::Task<Response> sale(const Json& record);
+ui::Task<Response> paymentStatus(std::string_view orderId);
 // Asks M-Pesa to prompt the customer's phone again; `phone` is sent when given.
-ui::Task<ApiResponse> retryStk(std::string_view orderId,
-                               std::optional<std::string> phone = std::nullopt);
-ui::Task<ApiResponse> validateVoucher(const Json& record);
+ui::Task<Response> retryStk(std::string_view orderId,
+                            std::optional<std::string> phone = std::nullopt);
+ui::Task<Response> validateVoucher(const Json& record);
 } // namespace posAPI
 
 } // namespace vx::api

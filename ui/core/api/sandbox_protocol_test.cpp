@@ -32,8 +32,13 @@ protected:
     api().setGetToken([this] { return token; });
   }
 
-  // Runs one request to its end on the interface loop.
-  template <class T> T run(ui::Task<T> task) {
+  // Runs one request to its end on the interface loop; a failed request throws its Error.
+  ApiResponse run(ui::Task<Response> task) {
+    Response answer = runResult(std::move(task));
+    if (!answer) throw answer.error();
+    return std::move(answer).value();
+  }
+  template <class T> T runResult(ui::Task<T> task) {
     auto result = std::make_shared<std::optional<T>>();
     auto error = std::make_shared<std::exception_ptr>();
     scope.spawn([](ui::Task<T> t, std::shared_ptr<std::optional<T>> r,
@@ -150,12 +155,9 @@ TEST_F(SandboxProtocol, AWriteRaisesAChangeEventOnTheStream) {
 TEST_F(SandboxProtocol, AnExpiredTokenIsRefusedWith401) {
   signIn();
   wallMs += 2 * 60 * 60 * 1000; // two hours on the sandbox's clock: past the token's exp
-  try {
-    run(sellerAPI::getProfile());
-    FAIL() << "an expired token was accepted";
-  } catch (const ApiError& e) {
-    EXPECT_EQ(e.status(), 401);
-  }
+  Response answer = runResult(sellerAPI::getProfile());
+  ASSERT_FALSE(answer) << "an expired token was accepted";
+  EXPECT_EQ(answer.error().status(), 401);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/core/api/staff_api.h"
 
 #include "ui/core/api/operation_support.h"
+#include "ui/runtime/record_text.h"
 
 #include <cctype>
 
@@ -10,46 +11,38 @@ using namespace detail;
 using ui::Task;
 
 std::string normalisedEmail(std::string_view email) {
-  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!email.empty() && blank(email.front()))
-    email.remove_prefix(1);
-  while (!email.empty() && blank(email.back()))
-    email.remove_suffix(1);
-  std::string out(email);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return lowered(trimmed(email));
 }
 
-Task<ApiResponse> list() {
+Task<Response> list() {
   return api().get("/staff");
 }
-Task<ApiResponse> invite(std::string_view email, std::string_view role, const Json& permissions) {
+Task<Response> invite(std::string_view email, std::string_view role, const Json& permissions) {
   return api().post(
       "/staff/invite",
       json{{"email", normalisedEmail(email)}, {"role", role}, {"permissions", permissions}});
 }
-Task<ApiResponse> update(std::string_view id, std::string_view role, const Json& permissions) {
+Task<Response> update(std::string_view id, std::string_view role, const Json& permissions) {
   return api().put(fillPath("/staff/{}", {id}), json{{"role", role}, {"permissions", permissions}});
 }
-Task<ApiResponse> updateMyProfile(const Json& record) {
+Task<Response> updateMyProfile(const Json& record) {
   return api().put("/staff/me", record);
 }
-Task<ApiResponse> revoke(std::string_view id) {
+Task<Response> revoke(std::string_view id) {
   return api().delete_(fillPath("/staff/{}", {id}));
 }
-Task<ApiResponse> revokeInvitation(std::string_view id) {
+Task<Response> revokeInvitation(std::string_view id) {
   return api().delete_(fillPath("/staff/invitations/{}", {id}));
 }
-Task<ApiResponse> resendInvitation(std::string_view id) {
+Task<Response> resendInvitation(std::string_view id) {
   return api().post(fillPath("/staff/invitations/{}/resend", {id}));
 }
-Task<ApiResponse> getInviteInfo(std::string_view token) {
+Task<Response> getInviteInfo(std::string_view token) {
   return api().get(fillPath("/invites/{}", {token}),
                    RequestOptions().withLogPath("/invites/{token}"));
 }
-Task<ApiResponse> acceptInvite(std::string_view token, std::string_view firstName,
-                               std::string_view lastName, std::string_view password) {
+Task<Response> acceptInvite(std::string_view token, std::string_view firstName,
+                            std::string_view lastName, std::string_view password) {
   return api().post(
       fillPath("/invites/{}/accept", {token}),
       json{{"first_name", firstName}, {"last_name", lastName}, {"password", password}},

@@ -12,18 +12,17 @@ namespace vx::api {
 // Staff members, their invitations, and accepting an invitation (a public page).
 namespace staffAPI {
 using Json = nlohmann::json;
-ui::Task<ApiResponse> list(); // `staff` and `invitations`
+ui::Task<Response> list(); // `staff` and `invitations`
 // The e-mail address is sent trimmed and in lower case. Answer: `invite_link`.
-ui::Task<ApiResponse> invite(std::string_view email, std::string_view role,
-                             const Json& permissions);
-ui::Task<ApiResponse> update(std::string_view id, std::string_view role, const Json& permissions);
-ui::Task<ApiResponse> updateMyProfile(const Json& record);
-ui::Task<ApiResponse> revoke(std::string_view id);
-ui::Task<ApiResponse> revokeInvitation(std::string_view id);
-ui::Task<ApiResponse> resendInvitation(std::string_view id);
-ui::Task<ApiResponse> getInviteInfo(std::string_view token);
-ui::Task<ApiResponse> acceptInvite(std::string_view token, std::string_view firstName,
-                                   std::string_view lastName, std::string_view password);
+ui::Task<Response> invite(std::string_view email, std::string_view role, const Json& permissions);
+ui::Task<Response> update(std::string_view id, std::string_view role, const Json& permissions);
+ui::Task<Response> updateMyProfile(const Json& record);
+ui::Task<Response> revoke(std::string_view id);
+ui::Task<Response> revokeInvitation(std::string_view id);
+ui::Task<Response> resendInvitation(std::string_view id);
+ui::Task<Response> getInviteInfo(std::string_view token);
+ui::Task<Response> acceptInvite(std::string_view token, std::string_view firstName,
+                                std::string_view lastName, std::string_view password);
 
 // What invite() sends for an address: trimmed, ASCII letters in lower case.
 std::string normalisedEmail(std::string_view email);

@@ -52,40 +52,40 @@ json altRecord(const std::string& alt) {
 
 // Themes
 
-Task<ApiResponse> themeAPI::list() {
+Task<Response> themeAPI::list() {
   return api().get("/sellers/me/themes");
 }
-Task<ApiResponse> themeAPI::templates() {
+Task<Response> themeAPI::templates() {
   return api().get("/sellers/me/themes/templates");
 }
-Task<ApiResponse> themeAPI::get(std::string_view id) {
+Task<Response> themeAPI::get(std::string_view id) {
   return api().get(fillPath("/sellers/me/themes/{}", {id}));
 }
-Task<ApiResponse> themeAPI::create(const Json& record) {
+Task<Response> themeAPI::create(const Json& record) {
   return api().post("/sellers/me/themes", recordOrEmpty(record));
 }
-Task<ApiResponse> themeAPI::update(std::string_view id, const Json& record) {
+Task<Response> themeAPI::update(std::string_view id, const Json& record) {
   return api().patch(fillPath("/sellers/me/themes/{}", {id}), record);
 }
-Task<ApiResponse> themeAPI::publish(std::string_view id) {
+Task<Response> themeAPI::publish(std::string_view id) {
   return api().post(fillPath("/sellers/me/themes/{}/publish", {id}));
 }
-Task<ApiResponse> themeAPI::duplicate(std::string_view id) {
+Task<Response> themeAPI::duplicate(std::string_view id) {
   return api().post(fillPath("/sellers/me/themes/{}/duplicate", {id}));
 }
-Task<ApiResponse> themeAPI::delete_(std::string_view id) {
+Task<Response> themeAPI::delete_(std::string_view id) {
   return api().delete_(fillPath("/sellers/me/themes/{}", {id}));
 }
 
 // Media
 
-Task<ApiResponse> mediaAPI::list(const Json& filters) {
+Task<Response> mediaAPI::list(const Json& filters) {
   return api().get("/sellers/me/media", filtered(filters));
 }
-Task<ApiResponse> mediaAPI::update(std::string_view id, const Json& record) {
+Task<Response> mediaAPI::update(std::string_view id, const Json& record) {
   return api().patch(fillPath("/sellers/me/media/{}", {id}), record);
 }
-Task<ApiResponse> mediaAPI::delete_(std::string_view id) {
+Task<Response> mediaAPI::delete_(std::string_view id) {
   return api().delete_(fillPath("/sellers/me/media/{}", {id}));
 }
 
@@ -103,67 +103,66 @@ json mediaAPI::mediaRecordFrom(const Json& answer, const UploadFile& file,
               {"uploaded_at", uploadedAt}};
 }
 
-Task<json> mediaAPI::upload(UploadFile file, std::optional<std::string> alt) {
-  ApiResponse response = co_await api().post(kThemeUploadPath, HttpBody::multipart(fileForm(file)),
-                                             limit(kUploadLimitMs));
+Task<Result<json>> mediaAPI::upload(UploadFile file, std::optional<std::string> alt) {
+  Response response = co_await api().post(kThemeUploadPath, HttpBody::multipart(fileForm(file)),
+                                          limit(kUploadLimitMs));
+  if (!response) co_return response.error();
 
+  json& data = response->data;
   json record;
-  if (response.data.is_object() && response.data.contains("asset") &&
-      response.data["asset"].is_object()) {
-    record = response.data["asset"];
+  if (data.is_object() && data.contains("asset") && data["asset"].is_object()) {
+    record = data["asset"];
   } else {
     ui::Loop* loop = ui::Loop::current();
-    record = mediaRecordFrom(response.data, file, alt, isoTime(loop->clock().wallNow()));
+    record = mediaRecordFrom(data, file, alt, isoTime(loop->clock().wallNow()));
   }
   const std::string id = textOr(record, "_id");
   if (!alt || id.empty()) co_return record;
 
-  std::optional<json> updated;
-  try {
-    ApiResponse answer = co_await mediaAPI::update(id, altRecord(*alt));
-    updated = std::move(answer.data);
-  } catch (const std::exception& e) {
-    logWarn("media: the file was uploaded but its alternative text was not saved: {}", e.what());
-  }
-  co_return updated ? std::move(*updated) : std::move(record);
+  Response answer = co_await mediaAPI::update(id, altRecord(*alt));
+  if (answer) co_return std::move(answer->data);
+  logWarn("media: the file was uploaded but its alternative text was not saved: {}",
+          answer.error().message());
+  co_return record;
 }
 
 // Menus
 
-Task<json> menuAPI::list() {
-  ApiResponse response = co_await api().get("/menus");
-  if (response.data.is_object() && response.data.contains("menus"))
-    co_return std::move(response.data["menus"]);
-  co_return std::move(response.data);
+Task<Result<json>> menuAPI::list() {
+  Response response = co_await api().get("/menus");
+  if (!response) co_return response.error();
+  json& data = response->data;
+  if (data.is_object() && data.contains("menus")) co_return std::move(data["menus"]);
+  co_return std::move(data);
 }
-Task<json> menuAPI::get(std::string_view id) {
+Task<Result<json>> menuAPI::get(std::string_view id) {
   return bodyOf(api().get(fillPath("/menus/{}", {id})));
 }
-Task<json> menuAPI::create(const Json& record) {
+Task<Result<json>> menuAPI::create(const Json& record) {
   return bodyOf(api().post("/menus", record));
 }
-Task<json> menuAPI::update(std::string_view id, const Json& record) {
+Task<Result<json>> menuAPI::update(std::string_view id, const Json& record) {
   return bodyOf(api().put(fillPath("/menus/{}", {id}), record));
 }
-Task<void> menuAPI::delete_(std::string_view id) {
+Task<Result<void>> menuAPI::delete_(std::string_view id) {
   return nothing(api().delete_(fillPath("/menus/{}", {id})));
 }
 
 // Pages
 
-Task<json> pageAPI::list(const Json& filters) {
+Task<Result<json>> pageAPI::list(const Json& filters) {
   return bodyOf(api().get("/pages", filtered(filters)));
 }
-Task<json> pageAPI::get(std::string_view id) {
+Task<Result<json>> pageAPI::get(std::string_view id) {
   return bodyOf(api().get(fillPath("/pages/{}", {id})));
 }
-Task<json> pageAPI::create(const Json& record) {
+Task<Result<json>> pageAPI::create(const Json& record) {
   return bodyOf(api().post("/pages", record));
 }
-Task<json> pageAPI::update(std::string_view id, const Json& record) {
+Task<Result<json>> pageAPI::update(std::string_view id, const Json& record) {
   return bodyOf(api().put(fillPath("/pages/{}", {id}), record));
 }
-Task<void> pageAPI::delete_(std::string_view id) {
+Task<Result<void>> pageAPI::delete_(std::string_view id) {
   return nothing(api().delete_(fillPath("/pages/{}", {id})));
 }
 

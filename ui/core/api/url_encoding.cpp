@@ -1,5 +1,6 @@
 #include "ui/core/api/url_encoding.h"
 
+#include "ui/runtime/record_text.h"
 #include "ui/runtime/route_table.h"
 
 #include <nlohmann/json.hpp>
@@ -11,14 +12,8 @@ namespace {
 std::string valueText(const nlohmann::json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-  if (value.is_number_integer() || value.is_number_unsigned()) return value.dump();
-  if (value.is_number_float()) {
-    const double d = value.get<double>();
-    // Whole numbers as integers ("2", not "2.0"), as a web client would write them.
-    if (d == static_cast<double>(static_cast<long long>(d)) && d > -1e15 && d < 1e15)
-      return std::to_string(static_cast<long long>(d));
-    return value.dump();
-  }
+  // Whole numbers as integers ("2", not "2.0"), as a web client would write them.
+  if (value.is_number()) return displayText(value);
   if (value.is_array()) {
     std::string joined;
     bool first = true;

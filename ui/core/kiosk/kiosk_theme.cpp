@@ -4,6 +4,7 @@
 #include "ui/core/api/storefront_api.h"
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/core/storage/local_storage.h"
+#include "ui/runtime/record_text.h"
 
 namespace vx::kiosk {
 
@@ -11,31 +12,22 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const json& record, const char* key) {
-  if (!record.is_object()) return {};
-  auto it = record.find(key);
-  if (it == record.end()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return {};
-}
-
 // The `colors` of the live theme's settings: the theme named by `live_theme_id`, else the first
 // whose status is "live". An empty object when there is none.
 json liveThemeColors(const json& body) {
   json themes = api::listFrom(body, "themes");
-  const std::string liveId = textOf(body, "live_theme_id");
+  const std::string liveId = displayTextOf(body, "live_theme_id");
   const json* live = nullptr;
   if (!liveId.empty()) {
     for (const auto& t : themes)
-      if (textOf(t, "_id") == liveId) {
+      if (displayTextOf(t, "_id") == liveId) {
         live = &t;
         break;
       }
   }
   if (!live) {
     for (const auto& t : themes)
-      if (textOf(t, "status") == "live") {
+      if (displayTextOf(t, "status") == "live") {
         live = &t;
         break;
       }
@@ -71,13 +63,9 @@ void KioskThemeStore::hydrate() {
 }
 
 ui::Task<void> KioskThemeStore::refresh() {
-  json colors;
-  try {
-    api::ApiResponse r = co_await api::themeAPI::list();
-    colors = liveThemeColors(r.data);
-  } catch (const std::exception&) {
-    co_return; // offline or refused: the palette stays
-  }
+  api::Response r = co_await api::themeAPI::list();
+  if (!r) co_return; // offline or refused: the palette stays
+  json colors = liveThemeColors(r->data);
   KioskPalette palette = resolveKioskPalette(colors);
   set([&](KioskThemeState& s) { s.palette = palette; });
   storage::LocalStorage().setItem(kKioskThemeColorsKey, colors.dump());

@@ -98,6 +98,15 @@ Cents toCents(double units) {
   return cents % 2 == 0 ? cents : cents + 1;
 }
 
+double roundShillings(double units) {
+  return roundWholeShillings(units * 100) / 100;
+}
+
+double roundWholeShillings(double units) {
+  if (!std::isfinite(units)) return 0;
+  return std::floor(units + 0.5);
+}
+
 Cents toCents(const nlohmann::json& units) {
   return units.is_number() ? toCents(units.get<double>()) : 0;
 }

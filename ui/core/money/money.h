@@ -31,6 +31,14 @@ Cents toCents(double units);
 // The same for a JSON value; anything but a number gives 0.
 Cents toCents(const nlohmann::json& units);
 
+// Decimal shillings to the cent as the till and the counter sale record round them: 100 × x
+// rounded to the nearest integer with halves towards positive infinity, divided by 100 (0.125
+// gives 0.13, -0.125 gives -0.12). Unlike toCents, which sends halves to the even cent, this is
+// the rounding of every amount the point of sale computes. Non-finite values give 0.
+double roundShillings(double units);
+// To the whole shilling, halves towards positive infinity: the fees added for the buyer.
+double roundWholeShillings(double units);
+
 // Cents from text a person typed ("KSh 1,234.50" gives 123450). Every character but digits, '.'
 // and '-' is dropped first; what is left must read as an optional leading minus, digits and at most
 // one point, otherwise the result is 0 ("1.2.3", "12-3"). Empty text gives 0.

@@ -53,6 +53,30 @@ TEST(ToCents, TakesOnlyJsonNumbers) {
   EXPECT_EQ(toCents(json(true)), 0);
 }
 
+TEST(RoundShillings, SendsHalvesUpWhereToCentsSendsThemToTheEvenCent) {
+  // Amounts that are exact halves of a cent in binary, where the two roundings part, and amounts
+  // where they agree.
+  struct Case {
+    double units;
+    double shillings; // roundShillings
+    Cents cents;      // toCents
+  };
+  const Case cases[] = {
+      {0.125, 0.13, 12},    {0.625, 0.63, 62}, {10.125, 10.13, 1012}, {-0.125, -0.12, -12},
+      {-0.375, -0.37, -38}, {0.375, 0.38, 38}, {1.005, 1.0, 100},     {19.99, 19.99, 1999},
+      {2.5, 2.5, 250},      {0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(roundShillings(c.units), c.shillings) << c.units;
+    EXPECT_EQ(toCents(c.units), c.cents) << c.units;
+  }
+  EXPECT_EQ(roundShillings(std::numeric_limits<double>::infinity()), 0);
+  EXPECT_EQ(roundShillings(std::nan("")), 0);
+  EXPECT_EQ(roundWholeShillings(4.5), 5);
+  EXPECT_EQ(roundWholeShillings(-4.5), -4);
+  EXPECT_EQ(roundWholeShillings(1.4999), 1);
+}
+
 TEST(FromCents, DividesWithoutRounding) {
   EXPECT_EQ(fromCents(123450), 1234.5);
   EXPECT_EQ(fromCents(-5), -0.05);

@@ -14,18 +14,18 @@ namespace {
 struct Both {
   json catalog;
   json prefs;
-  std::exception_ptr failure;
+  std::optional<api::Error> failure;
   int left = 2;
   ui::Completion<bool>::Resolver done;
 };
 
-ui::Task<void> readInto(ui::Task<json> read, std::shared_ptr<Both> both, bool isCatalog) {
-  try {
-    json value = co_await read;
-    (isCatalog ? both->catalog : both->prefs) = std::move(value);
-  } catch (...) {
-    if (!both->failure) both->failure = std::current_exception();
-  }
+ui::Task<void> readInto(ui::Task<api::Result<json>> read, std::shared_ptr<Both> both,
+                        bool isCatalog) {
+  auto value = co_await read;
+  if (value)
+    (isCatalog ? both->catalog : both->prefs) = std::move(*value);
+  else if (!both->failure)
+    both->failure = value.error();
   if (--both->left == 0) both->done.resolve(true);
 }
 
@@ -34,11 +34,6 @@ json preferencesFrom(const json& body) {
   if (body.is_object() && body.contains("preferences") && body["preferences"].is_object())
     return body["preferences"];
   return body.is_object() ? body : emptyPreferences();
-}
-
-std::string failureText(const std::exception_ptr& e, const char* fallback) {
-  std::string text = api::errorMessage(e, fallback);
-  return text.empty() ? std::string(fallback) : text;
 }
 
 } // namespace
@@ -63,7 +58,7 @@ ui::Task<void> NotificationPreferencesStore::refresh() {
   scope_->spawn(readInto(api::notificationPreferencesAPI::get(), both, false));
   co_await finished;
   if (both->failure) {
-    std::string text = failureText(both->failure, "Failed to load notification preferences");
+    std::string text = both->failure->message("Failed to load notification preferences");
     set([&](NotificationPreferencesState& s) {
       s.error = text;
       s.isLoading = false;
@@ -79,32 +74,28 @@ ui::Task<void> NotificationPreferencesStore::refresh() {
   });
 }
 
-ui::Task<void> NotificationPreferencesStore::save() {
+ui::Task<api::Result<void>> NotificationPreferencesStore::save() {
   json record = state().draft.is_null() ? emptyPreferences() : state().draft;
   set([](NotificationPreferencesState& s) {
     s.isSaving = true;
     s.error.reset();
   });
-  std::exception_ptr failure;
-  try {
-    json answer = co_await api::notificationPreferencesAPI::update(record);
-    json prefs = preferencesFrom(answer);
-    set([&](NotificationPreferencesState& s) {
-      s.serverPrefs = prefs;
-      s.draft = prefs;
-      s.isSaving = false;
-    });
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    std::string text = failureText(failure, "Failed to save notification preferences");
+  auto answer = co_await api::notificationPreferencesAPI::update(record);
+  if (!answer) {
+    std::string text = answer.error().message("Failed to save notification preferences");
     set([&](NotificationPreferencesState& s) {
       s.error = text;
       s.isSaving = false;
     });
-    std::rethrow_exception(failure);
+    co_return answer.error();
   }
+  json prefs = preferencesFrom(*answer);
+  set([&](NotificationPreferencesState& s) {
+    s.serverPrefs = prefs;
+    s.draft = prefs;
+    s.isSaving = false;
+  });
+  co_return api::Result<void>();
 }
 
 template <class Edit> void NotificationPreferencesStore::edit(Edit&& change) {

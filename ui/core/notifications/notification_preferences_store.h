@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/api/result.h"
 #include "ui/runtime/context.h"
 #include "ui/runtime/scope.h"
 #include "ui/runtime/store.h"
@@ -34,7 +35,7 @@ public:
   ui::Task<void> refresh();
   // Sends the draft; the answer becomes the preferences and the new draft. A failure sets
   // `error` and is passed on to the caller.
-  ui::Task<void> save();
+  ui::Task<api::Result<void>> save();
 
   void setLanguage(const std::string& language);
   void setDefaultsChannel(const std::string& channel, std::optional<bool> value);

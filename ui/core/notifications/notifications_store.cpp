@@ -22,11 +22,6 @@ json pageBefore(const std::string& createdAt) {
   return json{{"limit", kNotificationsPageSize}, {"before", createdAt}};
 }
 
-std::string failureText(const std::exception& e, const char* fallback) {
-  std::string text = api::errorMessage(e, fallback);
-  return text.empty() ? std::string(fallback) : text;
-}
-
 std::string nowIso() {
   ui::Loop* loop = ui::Loop::current();
   return isoTimestamp(loop ? loop->clock().wallNow() : 0);
@@ -60,25 +55,24 @@ ui::Task<void> NotificationsStore::refresh() {
       s.isRefreshing = true;
     s.error.reset();
   });
-  try {
-    api::NotificationPage page = co_await api::notificationsAPI::list(firstPage());
-    if (generation != generation_) co_return;
-    set([&](NotificationsState& s) {
-      s.hasMore = page.items.size() == static_cast<std::size_t>(kNotificationsPageSize);
-      s.items = std::move(page.items);
-      s.unreadCount = page.unreadCount;
-      s.isLoading = false;
-      s.isRefreshing = false;
-    });
-  } catch (const std::exception& e) {
-    if (generation != generation_) co_return;
-    std::string text = failureText(e, "Failed to load notifications");
+  auto page = co_await api::notificationsAPI::list(firstPage());
+  if (generation != generation_) co_return;
+  if (!page) {
+    std::string text = page.error().message("Failed to load notifications");
     set([&](NotificationsState& s) {
       s.error = text;
       s.isLoading = false;
       s.isRefreshing = false;
     });
+    co_return;
   }
+  set([&](NotificationsState& s) {
+    s.hasMore = page->items.size() == static_cast<std::size_t>(kNotificationsPageSize);
+    s.items = std::move(page->items);
+    s.unreadCount = page->unreadCount;
+    s.isLoading = false;
+    s.isRefreshing = false;
+  });
 }
 
 ui::Task<void> NotificationsStore::loadMore() {
@@ -87,35 +81,31 @@ ui::Task<void> NotificationsStore::loadMore() {
   const std::uint64_t generation = generation_;
   const std::string before = textOf(now.items.back(), "created_at");
   set([](NotificationsState& s) { s.isLoadingMore = true; });
-  try {
-    api::NotificationPage page = co_await api::notificationsAPI::list(pageBefore(before));
-    if (generation != generation_) co_return;
-    set([&](NotificationsState& s) {
-      s.hasMore = page.items.size() == static_cast<std::size_t>(kNotificationsPageSize);
-      for (auto& item : page.items)
-        s.items.push_back(std::move(item));
-      s.unreadCount = page.unreadCount;
-      s.isLoadingMore = false;
-    });
-  } catch (const std::exception& e) {
-    if (generation != generation_) co_return;
-    std::string text = failureText(e, "Failed to load more");
+  auto page = co_await api::notificationsAPI::list(pageBefore(before));
+  if (generation != generation_) co_return;
+  if (!page) {
+    std::string text = page.error().message("Failed to load more");
     set([&](NotificationsState& s) {
       s.error = text;
       s.isLoadingMore = false;
     });
+    co_return;
   }
+  set([&](NotificationsState& s) {
+    s.hasMore = page->items.size() == static_cast<std::size_t>(kNotificationsPageSize);
+    for (auto& item : page->items)
+      s.items.push_back(std::move(item));
+    s.unreadCount = page->unreadCount;
+    s.isLoadingMore = false;
+  });
 }
 
 ui::Task<void> NotificationsStore::refreshUnreadCount() {
   const std::uint64_t generation = generation_;
-  try {
-    std::int64_t count = co_await api::notificationsAPI::unreadCount();
-    if (generation != generation_) co_return;
-    set([&](NotificationsState& s) { s.unreadCount = count; });
-  } catch (const std::exception&) {
-    // The next poll tries again.
-  }
+  auto count = co_await api::notificationsAPI::unreadCount();
+  if (!count) co_return; // the next poll tries again
+  if (generation != generation_) co_return;
+  set([&](NotificationsState& s) { s.unreadCount = *count; });
 }
 
 ui::Task<void> NotificationsStore::markRead(std::vector<std::string> ids) {
@@ -128,13 +118,10 @@ ui::Task<void> NotificationsStore::markRead(std::vector<std::string> ids) {
       if (std::find(ids.begin(), ids.end(), id) != ids.end()) markItemRead(item, readAt);
     }
   });
-  try {
-    api::MarkReadResult result = co_await api::notificationsAPI::markRead(ids);
-    if (generation != generation_) co_return;
-    set([&](NotificationsState& s) { s.unreadCount = result.unreadCount; });
-  } catch (const std::exception&) {
-    // The items stay marked here; the backend catches up at the next read.
-  }
+  auto result = co_await api::notificationsAPI::markRead(ids);
+  // On failure the items stay marked here; the backend catches up at the next read.
+  if (!result || generation != generation_) co_return;
+  set([&](NotificationsState& s) { s.unreadCount = result->unreadCount; });
 }
 
 ui::Task<void> NotificationsStore::markAllRead() {
@@ -145,12 +132,9 @@ ui::Task<void> NotificationsStore::markAllRead() {
       markItemRead(item, readAt);
     s.unreadCount = 0;
   });
-  try {
-    api::MarkReadResult result = co_await api::notificationsAPI::markAllRead();
-    if (generation != generation_) co_return;
-    set([&](NotificationsState& s) { s.unreadCount = result.unreadCount; });
-  } catch (const std::exception&) {
-  }
+  auto result = co_await api::notificationsAPI::markAllRead();
+  if (!result || generation != generation_) co_return;
+  set([&](NotificationsState& s) { s.unreadCount = result->unreadCount; });
 }
 
 void NotificationsStore::reset() {

@@ -147,18 +147,13 @@ ui::Task<void> AuthStore::initialize() {
     sessionSync().tokenArrived();
   }
 
-  bool unauthorized = false;
-  try {
-    api::ApiResponse answer = co_await api::sellerAPI::getProfile();
-    if (generation == sessionGeneration_ && answer.data.is_object()) {
-      local.setItem(kSellerDataKey, answer.data.dump());
-      set([&](AuthState& s) { s.seller = answer.data; });
-    }
-  } catch (const api::ApiError& e) {
-    unauthorized = e.status() == 401;
-  } catch (const std::exception&) {
-    // No network, time limit: keep the cached session.
+  // No network, time limit: keep the cached session.
+  api::Response answer = co_await api::sellerAPI::getProfile();
+  if (answer && generation == sessionGeneration_ && answer->data.is_object()) {
+    local.setItem(kSellerDataKey, answer->data.dump());
+    set([&](AuthState& s) { s.seller = answer->data; });
   }
+  const bool unauthorized = !answer && answer.error().status() == 401;
   if (unauthorized && generation == sessionGeneration_) co_await logout();
   markReady();
 }
@@ -256,13 +251,11 @@ ui::Task<void> AuthStore::runLogout() {
 
 ui::Task<void> AuthStore::loadSellerProfile() {
   const std::uint64_t generation = sessionGeneration_;
-  try {
-    api::ApiResponse answer = co_await api::sellerAPI::getProfile();
-    if (generation == sessionGeneration_ && state().isAuthenticated && answer.data.is_object())
-      setSeller(answer.data);
-  } catch (const std::exception&) {
-    // Ignored: the stored record stays.
-  }
+  // A failure is ignored: the stored record stays.
+  api::Response answer = co_await api::sellerAPI::getProfile();
+  if (answer && generation == sessionGeneration_ && state().isAuthenticated &&
+      answer->data.is_object())
+    setSeller(answer->data);
 }
 
 void AuthStore::setSeller(json seller) {
@@ -287,13 +280,13 @@ bool AuthStore::hasPermission(std::string_view key) const {
   return false;
 }
 
-ui::Task<api::ApiResponse> AuthStore::login(std::string email, std::string password) {
+ui::Task<api::Response> AuthStore::login(std::string email, std::string password) {
   set([](AuthState& s) { s.isLoading = true; });
   LoadingGuard guard{this};
   co_return co_await api::authAPI::login(email, password);
 }
 
-ui::Task<api::ApiResponse> AuthStore::register_(api::Registration registration) {
+ui::Task<api::Response> AuthStore::register_(api::Registration registration) {
   set([](AuthState& s) { s.isLoading = true; });
   LoadingGuard guard{this};
   co_return co_await api::authAPI::register_(registration);

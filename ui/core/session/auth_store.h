@@ -96,8 +96,8 @@ public:
   bool hasPermission(std::string_view key) const;
 
   // Thin wrappers over authAPI.login and authAPI.register that set isLoading while they run.
-  ui::Task<api::ApiResponse> login(std::string email, std::string password);
-  ui::Task<api::ApiResponse> register_(api::Registration registration);
+  ui::Task<api::Response> login(std::string email, std::string password);
+  ui::Task<api::Response> register_(api::Registration registration);
 
   // Work that sign-out does first (the push withdrawal of the notifications). Failures are
   // ignored: the rest of sign-out always runs.

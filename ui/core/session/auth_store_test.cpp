@@ -149,19 +149,19 @@ TEST(LoginChallenge, NeedsAnIdAFutureExpiryAndAnEmailDestination) {
 
 TEST(AuthErrorMessage, TheAnswersErrorThenMessageThenTheFallback) {
   const char* fallback = "Login failed. Please try again.";
-  EXPECT_EQ(authErrorMessage(api::ApiError::http(
-                                 401, {{"error", "Invalid email or password"}, {"message", "m"}}),
-                             fallback),
-            "Invalid email or password");
-  EXPECT_EQ(authErrorMessage(api::ApiError::http(400, {{"message", "Bad input"}}), fallback),
-            "Bad input");
-  EXPECT_EQ(authErrorMessage(api::ApiError::http(500, "<html>oops</html>"), fallback), fallback)
-      << "an answer without a sentence gets the fallback, not the status text";
   EXPECT_EQ(authErrorMessage(
-                api::ApiError::transport(api::TransportError::Kind::Timeout, "Request timed out"),
+                api::Error::http(401, {{"error", "Invalid email or password"}, {"message", "m"}}),
                 fallback),
-            "Request timed out");
-  EXPECT_EQ(authErrorMessage(std::exception_ptr(), fallback), fallback);
+            "Invalid email or password");
+  EXPECT_EQ(authErrorMessage(api::Error::http(400, {{"message", "Bad input"}}), fallback),
+            "Bad input");
+  EXPECT_EQ(authErrorMessage(api::Error::http(500, "<html>oops</html>"), fallback), fallback)
+      << "an answer without a sentence gets the fallback, not the status text";
+  EXPECT_EQ(
+      authErrorMessage(
+          api::Error::transport(api::TransportError::Kind::Timeout, "Request timed out"), fallback),
+      "Request timed out");
+  EXPECT_EQ(authErrorMessage(api::Error::local(""), fallback), fallback);
 }
 
 TEST(StartUp, WithoutACachedSessionIsReadyAndSignedOutWithoutAsking) {

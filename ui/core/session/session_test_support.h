@@ -35,8 +35,9 @@ using api::testing::Outcome;
 
 // Runs a task in the app's scope and waits (in real time) for its answers.
 template <class T>
-std::shared_ptr<Outcome<T>> runTask(::vx::testing::ScreenHarness& h, ui::Task<T> task) {
-  auto out = std::make_shared<Outcome<T>>();
+std::shared_ptr<Outcome<api::testing::UnwrappedT<T>>> runTask(::vx::testing::ScreenHarness& h,
+                                                              ui::Task<T> task) {
+  auto out = std::make_shared<Outcome<api::testing::UnwrappedT<T>>>();
   h.app().spawn(api::testing::capture(std::move(task), out));
   for (int i = 0; i < 50 && !out->done; ++i)
     h.settle();

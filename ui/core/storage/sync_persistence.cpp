@@ -1,17 +1,12 @@
 #include "ui/core/storage/sync_persistence.h"
 
 #include "ui/runtime/context.h"
+#include "ui/runtime/record_text.h"
 
 #include <set>
 
 namespace vx::storage {
 namespace {
-
-std::string textField(const nlohmann::json& object, const char* name) {
-  if (!object.is_object()) return {};
-  auto it = object.find(name);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // Reads one stored JSON text; a damaged one is skipped (and logged once) rather than failing
 // the whole table.
@@ -32,7 +27,7 @@ std::string toStoredText(const nlohmann::json& value) {
 }
 
 SyncPersistence::RowChange SyncPersistence::RowChange::upsert(nlohmann::json row) {
-  auto id = textField(row, "_id");
+  auto id = textOf(row, "_id");
   return RowChange(std::move(id), std::move(row), false);
 }
 
@@ -78,7 +73,7 @@ std::size_t SyncPersistence::writeRowsLocked(std::string_view table,
       upsert.bind(1, table)
           .bind(2, change.id())
           .bind(3, toStoredText(change.row()))
-          .bind(4, textField(change.row(), "updated_at"))
+          .bind(4, textOf(change.row(), "updated_at"))
           .run();
       written += db_->changes();
       upsert.reset();
@@ -167,7 +162,7 @@ void SyncPersistence::putEntriesLocked(std::span<const nlohmann::json> entries) 
                          "VALUES ((SELECT coalesce(max(seq), 0) + 1 FROM outbox), ?1, ?2) "
                          "ON CONFLICT (id) DO UPDATE SET json = excluded.json");
   for (const auto& entry : entries) {
-    auto id = textField(entry, "id");
+    auto id = textOf(entry, "id");
     if (id.empty()) throw StorageError("a queue entry without a text id");
     st.bind(1, id).bind(2, toStoredText(entry)).run();
     st.reset();

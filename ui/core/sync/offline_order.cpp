@@ -1,5 +1,6 @@
 #include "ui/core/sync/offline_order.h"
 
+#include "ui/core/money/money.h"
 #include "ui/core/sync/ids.h"
 #include "ui/core/sync/offline_writers.h"
 #include "ui/core/sync/outbox.h"
@@ -12,11 +13,6 @@
 namespace vx::sync {
 
 using nlohmann::json;
-
-double roundAmount(double x) {
-  if (!std::isfinite(x)) return 0;
-  return std::round(100 * x) / 100;
-}
 
 namespace {
 
@@ -34,10 +30,10 @@ json itemRow(const OfflineOrderItem& item, const std::string& sellerId) {
   row["title"] = item.title;
   row["variant_name"] = item.variantName.value_or("");
   row["image"] = item.image.value_or("");
-  row["price"] = roundAmount(item.price);
+  row["price"] = money::roundShillings(item.price);
   row["quantity"] = countValue(item.quantity);
-  row["subtotal"] = roundAmount(item.price * item.quantity);
-  row["discount"] = roundAmount(item.discount.value_or(0));
+  row["subtotal"] = money::roundShillings(item.price * item.quantity);
+  row["discount"] = money::roundShillings(item.discount.value_or(0));
   row["tax"] = 0;
   row["status"] = "delivered";
   row["seller_id"] = sellerId;
@@ -71,11 +67,11 @@ OfflineOrderResult createOfflineOrder(const OfflineOrderInput& input) {
     itemCount += item.quantity;
     items.push_back(std::move(row));
   }
-  subtotal = roundAmount(subtotal);
-  const double discount = roundAmount(input.discountAmount.value_or(0));
-  const double shipping = roundAmount(input.shippingAmount.value_or(0));
-  const double serviceFee = roundAmount(input.serviceFeeAmount.value_or(0));
-  const double total = roundAmount(subtotal - discount + shipping + serviceFee);
+  subtotal = money::roundShillings(subtotal);
+  const double discount = money::roundShillings(input.discountAmount.value_or(0));
+  const double shipping = money::roundShillings(input.shippingAmount.value_or(0));
+  const double serviceFee = money::roundShillings(input.serviceFeeAmount.value_or(0));
+  const double total = money::roundShillings(subtotal - discount + shipping + serviceFee);
 
   json order = json::object();
   order["_id"] = orderId;
@@ -86,7 +82,7 @@ OfflineOrderResult createOfflineOrder(const OfflineOrderInput& input) {
   order["subtotal"] = subtotal;
   order["discount"] = discount;
   order["discount_type"] = input.discountType.value_or("amount");
-  order["discount_value"] = roundAmount(input.discountValue.value_or(0));
+  order["discount_value"] = money::roundShillings(input.discountValue.value_or(0));
   order["shipping_cost"] = shipping;
   order["service_fee"] = serviceFee;
   order["service_fee_rate"] = serviceFee > 0 ? input.serviceFeeRate.value_or(0) : 0.0;

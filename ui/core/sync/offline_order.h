@@ -62,7 +62,4 @@ struct OfflineOrderResult {
 // least one item" for an empty cart.
 OfflineOrderResult createOfflineOrder(const OfflineOrderInput& input);
 
-// round(100 × x) / 100, the rounding of every amount of an offline order.
-double roundAmount(double x);
-
 } // namespace vx::sync

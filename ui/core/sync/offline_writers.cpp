@@ -92,9 +92,7 @@ std::vector<std::string> saveCustomerEditOffline(const std::string& customerId,
 
 std::string createCustomerOffline(const json& fields) {
   std::string email = fields.is_object() ? textOf(fields, "email") : "";
-  email = trimmed(email);
-  std::transform(email.begin(), email.end(), email.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  email = lowered(trimmed(email));
   if (email.empty()) throw std::invalid_argument("customer email is required");
   std::vector<std::string> kept;
   json row = pick(fields, kCustomerFields, kept);

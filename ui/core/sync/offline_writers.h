@@ -9,12 +9,10 @@
 
 namespace vx::sync {
 
-// What screens call when a backend write failed for want of a connection (isNetworkError): the
+// What screens call when a backend write failed for want of a connection (Error::isNetwork): the
 // change is queued for the backend and shown in the synced tables at once. Each one throws
 // DurableWriteError (outbox.h) when the change could not be stored on this device: the screen
 // must then say so, never "saved".
-
-using api::isNetworkError;
 
 // Keeps the given product fields among the editable ones (title, price, stock, ...), merges them
 // over the product's pending upsert (if any) and queues that with `_id` and `updated_at` now, so

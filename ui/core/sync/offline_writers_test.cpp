@@ -1,3 +1,4 @@
+#include "ui/core/money/money.h"
 #include "ui/core/sync/sync_test_support.h"
 
 namespace vx::sync {
@@ -47,8 +48,8 @@ TEST_F(Writers, AnOfflineSaleIsBuiltQueuedAndShownAtOnce) {
   EXPECT_NE(createOfflineOrder(in).orderNumber, sale.orderNumber);
 
   EXPECT_THROW(createOfflineOrder(OfflineOrderInput()), std::invalid_argument);
-  EXPECT_EQ(roundAmount(19.99 * 3), 59.97);
-  EXPECT_EQ(roundAmount(0.1 + 0.2), 0.3);
+  EXPECT_EQ(money::roundShillings(19.99 * 3), 59.97);
+  EXPECT_EQ(money::roundShillings(0.1 + 0.2), 0.3);
 }
 
 TEST_F(Writers, ProductEditsKeepOnlyEditableFieldsAndAddUp) {
@@ -187,7 +188,7 @@ TEST_F(Writers, AnAnswerThatIsNotAProductIsReadBack) {
   auto w = productWrite("update", "p3", json{{"message", "saved"}}, &same);
   w.fields = json{{"title", "Salt"}};
   int reads = 0;
-  w.readBack = [&reads](const std::string& id) -> ui::Task<api::ApiResponse> {
+  w.readBack = [&reads](const std::string& id) -> ui::Task<api::Response> {
     ++reads;
     api::ApiResponse r;
     r.data = json{{"product", {{"_id", id}, {"title", "Salt 500g"}, {"price", 60}}}};
@@ -202,7 +203,7 @@ TEST_F(Writers, AnAnswerThatIsNotAProductIsReadBack) {
   storage::testing::LogCapture logs;
   auto wrong = productWrite("update", "p4", nullptr, &same);
   wrong.fields = json{{"title", "Rice"}};
-  wrong.readBack = [](const std::string&) -> ui::Task<api::ApiResponse> {
+  wrong.readBack = [](const std::string&) -> ui::Task<api::Response> {
     api::ApiResponse r;
     r.data = json{{"_id", "someone-else"}};
     co_return r;

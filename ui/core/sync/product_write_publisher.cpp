@@ -19,11 +19,16 @@ bool isProduct(const json& answer) {
 
 ui::Task<void> readBack(api::ProductWrite write, std::string id, RowPtr written) {
   try {
-    api::ApiResponse response = co_await write.readBack(id);
+    api::Response response = co_await write.readBack(id);
+    if (!response) {
+      logWarn("[sync/products] Could not refresh the saved product: {}",
+              response.error().message());
+      co_return;
+    }
     if (!write.isSameSession || !write.isSameSession()) co_return;
     TableStore& products = getTableStore("products");
     if (products.getSnapshot()->rows.find(id) != written) co_return; // changed meanwhile
-    json product = api::recordFrom(response.data, "product");
+    json product = api::recordFrom(response->data, "product");
     if (!isProduct(product) || textOf(product, "_id") != id)
       throw std::runtime_error("Product read-back returned an invalid product");
     products.applyLocal("upsert", product);

@@ -19,7 +19,7 @@
 //   rejected      rejectedChanges, exportRejectedChangesCsv/Json, dismissRejectedChanges
 //                                                                       (rejected_changes.h)
 //   components    OfflineToggle, OfflineModeSwitch, SyncStatusPill, RejectedChangesNotice,
-//                 OfflineSalesBanner, SyncEmpty                         (sync_components.h)
+//                 OfflineSalesBanner, SyncEmpty  (ui/screens/sync/sync_components.h)
 //
 // Sign-in (and start-up with a stored session):
 //   SyncOptions o;
@@ -50,7 +50,6 @@
 #include "ui/core/sync/outbox.h"
 #include "ui/core/sync/product_write_publisher.h"
 #include "ui/core/sync/rejected_changes.h"
-#include "ui/core/sync/sync_components.h"
 #include "ui/core/sync/sync_engine.h"
 #include "ui/core/sync/sync_status.h"
 #include "ui/core/sync/sync_tables.h"

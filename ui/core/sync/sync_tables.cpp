@@ -16,12 +16,6 @@ bool isSyncedTable(std::string_view name) {
   return std::find(SYNC_TABLES.begin(), SYNC_TABLES.end(), name) != SYNC_TABLES.end();
 }
 
-std::string textOf(const json& row, std::string_view field) {
-  if (!row.is_object()) return {};
-  auto it = row.find(field);
-  return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 namespace {
 
 bool hasDeletedAt(const json& row) {

@@ -3,6 +3,7 @@
 #include "ui/core/storage/sync_persistence.h"
 #include "ui/core/sync/row_map.h"
 #include "ui/runtime/loop.h"
+#include "ui/runtime/record_text.h"
 #include "ui/runtime/signal.h"
 
 #include <array>
@@ -142,8 +143,5 @@ void clearAllTables();
 // The rows of a table, in no particular order.
 std::vector<nlohmann::json> readTable(std::string_view name);
 std::uint64_t getCacheGeneration();
-
-// Text of a field, "" when absent or not text.
-std::string textOf(const nlohmann::json& row, std::string_view field);
 
 } // namespace vx::sync

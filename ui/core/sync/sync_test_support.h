@@ -11,6 +11,7 @@
 #include "ui/core/storage/test_profile.h"
 #include "ui/core/sync/sync.h"
 #include "ui/runtime/screen.h"
+#include "ui/screens/sync/sync_components.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

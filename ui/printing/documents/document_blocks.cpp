@@ -65,8 +65,8 @@ Node keyValue(const Block& b) {
   const json& rows = fieldOf(b.fields, "rows");
   if (rows.is_array()) {
     for (const auto& row : rows) {
-      std::string key = textOf(row, "key");
-      std::string value = textOf(row, "value");
+      std::string key = displayTextOf(row, "key");
+      std::string value = displayTextOf(row, "value");
       if (key.empty() && value.empty()) continue;
       list.append(definitionRow(std::move(key), std::move(value)));
     }
@@ -126,8 +126,8 @@ Node monoLine(const char* caption, std::string value) {
 
 Node etims(const RenderContext& c, const Block& b) {
   std::string title = b.text("title");
-  std::string cu = textOf(c.order, "etims_cu_number");
-  std::string qrUrl = textOf(c.order, "etims_qr_url");
+  std::string cu = displayTextOf(c.order, "etims_cu_number");
+  std::string qrUrl = displayTextOf(c.order, "etims_qr_url");
   // The verification address is printed and linked: only a web address is taken.
   if (!isWebUrl(qrUrl)) qrUrl.clear();
   bool showQr = b.flag("show_qr", true);
@@ -137,7 +137,7 @@ Node etims(const RenderContext& c, const Block& b) {
   if (!title.empty()) facts.append(h3(cls("block-title"), title));
   Node code = nothing();
   if (cu.empty() && qrUrl.empty()) {
-    std::string uuid = textOf(c.order, "client_uuid");
+    std::string uuid = displayTextOf(c.order, "client_uuid");
     if (uuid.empty()) {
       Node frame = framed("etims", title);
       frame.append(p(cls("muted"), "eTIMS data will appear here once the order is fiscalized."));
@@ -156,11 +156,11 @@ Node etims(const RenderContext& c, const Block& b) {
 
   if (b.flag("show_cu_number", true) && !cu.empty()) facts.append(monoLine("CU Serial:", cu));
   if (b.flag("show_invoice_number", true)) {
-    if (std::string number = textOf(c.order, "etims_invoice_number"); !number.empty()) {
+    if (std::string number = displayTextOf(c.order, "etims_invoice_number"); !number.empty()) {
       facts.append(monoLine("KRA Invoice #:", number));
     }
   }
-  if (std::string synced = formatDate(textOf(c.order, "etims_synced_at")); !synced.empty()) {
+  if (std::string synced = formatDate(displayTextOf(c.order, "etims_synced_at")); !synced.empty()) {
     facts.append(monoLine("Fiscalized:", synced));
   }
   if (b.flag("show_verify_link", true) && !qrUrl.empty()) {

@@ -36,19 +36,19 @@ std::string formatDate(money::EpochMillis ms) {
 Node addressBlock(const json& address) {
   std::vector<std::string> lines;
   if (address.is_object()) {
-    std::string name = textOf(address, "full_name");
+    std::string name = displayTextOf(address, "full_name");
     if (name.empty()) name = fullName(address);
     lines = {
         name,
         firstTextOf(address, {"address_line_1", "address1"}),
         firstTextOf(address, {"address_line_2", "address2"}),
-        joinNonEmpty({textOf(address, "city"), firstTextOf(address, {"state", "province"}),
+        joinNonEmpty({displayTextOf(address, "city"), firstTextOf(address, {"state", "province"}),
                       firstTextOf(address, {"postal_code", "zip"})},
                      ", "),
-        textOf(address, "country"),
-        textOf(address, "phone"),
+        displayTextOf(address, "country"),
+        displayTextOf(address, "phone"),
     };
-    if (std::string pin = textOf(address, "tax_id"); !pin.empty()) {
+    if (std::string pin = displayTextOf(address, "tax_id"); !pin.empty()) {
       lines.push_back("KRA PIN: " + pin);
     }
   }
@@ -72,16 +72,16 @@ Node sellerAddress(const json& store, SellerAddressFlags flags) {
     if (text.empty()) return;
     block.append(klass ? div(cls(klass), std::move(text)) : div(std::move(text)));
   };
-  if (flags.includeName) line(textOf(store, "store_name"), "store-name");
+  if (flags.includeName) line(displayTextOf(store, "store_name"), "store-name");
   if (flags.includeAddress) {
-    line(textOf(location, "address"));
-    line(joinNonEmpty({textOf(location, "city"), textOf(location, "country")}, ", "));
+    line(displayTextOf(location, "address"));
+    line(joinNonEmpty({displayTextOf(location, "city"), displayTextOf(location, "country")}, ", "));
   }
   if (flags.includeContact) {
     line(firstTextOf(store, {"business_email", "email"}));
-    line(textOf(store, "phone"));
+    line(displayTextOf(store, "phone"));
   }
-  if (std::string pin = textOf(store, "tax_id"); !pin.empty()) line("KRA PIN: " + pin);
+  if (std::string pin = displayTextOf(store, "tax_id"); !pin.empty()) line("KRA PIN: " + pin);
   return block;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/printing/documents/document_text.h"
 #include "ui/printing/documents/page_sheet.h"
 #include "ui/printing/documents/record_fields.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,12 +31,6 @@ struct Stop {
   std::optional<double> cashToCollect;
 };
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return text;
-}
-
 // Cuts text to its first `keep` characters (whole UTF-8 sequences).
 std::string firstCharacters(const std::string& text, std::size_t keep, std::size_t& total) {
   total = 0;
@@ -53,7 +48,7 @@ std::string itemsSummary(const json& order) {
   const json& items = fieldOf(order, "items");
   if (items.is_array()) {
     for (const auto& item : items) {
-      std::string title = textOf(item, "title");
+      std::string title = displayTextOf(item, "title");
       parts.push_back(quantityText(itemQuantity(item)) + "\u00d7 " +
                       (title.empty() ? "Item" : title));
     }
@@ -66,32 +61,32 @@ std::string itemsSummary(const json& order) {
 
 std::optional<double> cashToCollect(const json& order) {
   const json& payment = fieldOf(order, "payment");
-  std::string method = lower(textOf(payment, "method"));
+  std::string method = lowered(displayTextOf(payment, "method"));
   bool cashOnDelivery = method == "cod" || method.find("cash_on") != std::string::npos ||
                         method.find("cash on") != std::string::npos;
   if (!cashOnDelivery) return std::nullopt;
-  if (lower(textOf(payment, "status")) == "paid") return std::nullopt;
+  if (lowered(displayTextOf(payment, "status")) == "paid") return std::nullopt;
   return numberOf(order, "total").value_or(0);
 }
 
 Stop stopOf(const json& order) {
   Stop s;
-  s.number = textOf(order, "order_number");
+  s.number = displayTextOf(order, "order_number");
   if (s.number.empty()) {
-    std::string id = textOf(order, "_id");
+    std::string id = displayTextOf(order, "_id");
     s.number = id.size() > 6 ? id.substr(id.size() - 6) : id;
   }
   const json& person = fieldOf(order, "customer");
   const json& shipping = fieldOf(order, "shipping_address");
   s.name = fullName(person);
-  if (s.name.empty()) s.name = textOf(shipping, "full_name");
+  if (s.name.empty()) s.name = displayTextOf(shipping, "full_name");
   if (s.name.empty()) s.name = fullName(shipping);
   if (s.name.empty()) s.name = "\u2014";
-  s.phone = textOf(person, "phone");
-  if (s.phone.empty()) s.phone = textOf(shipping, "phone");
+  s.phone = displayTextOf(person, "phone");
+  if (s.phone.empty()) s.phone = displayTextOf(shipping, "phone");
   s.address = joinNonEmpty({firstTextOf(shipping, {"address_line_1", "address1"}),
                             firstTextOf(shipping, {"address_line_2", "address2"}),
-                            textOf(shipping, "city")},
+                            displayTextOf(shipping, "city")},
                            ", ");
   s.summary = itemsSummary(order);
   s.deliveryFee = numberOf(order, "shipping_cost").value_or(0);
@@ -133,14 +128,15 @@ Node pageManifest(const std::vector<Stop>& stops, double feeSum, double cashSum,
   Node brand = div(cls("brand-col"));
   if (c.settings.branding.showLogo) brand.append(logoBox(c));
   if (h.showStoreName) {
-    if (std::string name = textOf(c.store, "store_name"); !name.empty()) {
+    if (std::string name = displayTextOf(c.store, "store_name"); !name.empty()) {
       brand.append(div(cls("manifest-store"), std::move(name)));
     }
     if (!h.tagline.empty()) brand.append(div(cls("tagline"), h.tagline));
   }
   if (h.showStoreContact) {
     std::string contact = joinNonEmpty(
-        {firstTextOf(c.store, {"business_email", "email"}), textOf(c.store, "phone")}, " \u00b7 ");
+        {firstTextOf(c.store, {"business_email", "email"}), displayTextOf(c.store, "phone")},
+        " \u00b7 ");
     if (!contact.empty()) brand.append(div(cls("muted"), std::move(contact)));
   }
   Node title = div(cls("title-col"), div(cls("kicker"), titleOf(c)));
@@ -210,8 +206,8 @@ Node receiptManifest(const std::vector<Stop>& stops, double feeSum, double cashS
   if (c.settings.branding.showLogo) head.append(logoBox(c));
   head.append(div(cls("kicker"), titleOf(c)));
   std::string storeLine =
-      joinNonEmpty({h.showStoreName ? textOf(c.store, "store_name") : "",
-                    h.showStoreContact ? textOf(c.store, "phone") : "",
+      joinNonEmpty({h.showStoreName ? displayTextOf(c.store, "store_name") : "",
+                    h.showStoreContact ? displayTextOf(c.store, "phone") : "",
                     h.showStoreContact ? firstTextOf(c.store, {"business_email", "email"}) : ""},
                    " \u00b7 ");
   if (!storeLine.empty()) head.append(div(std::move(storeLine)));

@@ -27,12 +27,12 @@ Node titleBlock(const RenderContext& c) {
         div(cls("kicker"), style("font-size:" + cssNumber(h.titleSizePx) + "px"), h.documentTitle));
   }
   if (h.showDocumentNumber) {
-    std::string number = textOf(c.order, "order_number");
+    std::string number = displayTextOf(c.order, "order_number");
     block.append(h1(cls("doc-number"), number.empty() ? "\u2014" : number));
   }
   if (h.showDocumentDate) {
     block.append(div(cls("doc-date"), span(cls("label"), c.L("date")), ": ",
-                     formatDate(textOf(c.order, "created_at"))));
+                     formatDate(displayTextOf(c.order, "created_at"))));
   }
   if (h.showStatusBadge) block.append(div(cls("badge-line"), statusBadge(c.order)));
   return block;
@@ -70,7 +70,7 @@ Node kindLine(const RenderContext& c) {
     double days = c.settings.quotation ? c.settings.quotation->validityDays : 14;
     if (!std::isfinite(days)) days = 14;
     days = std::clamp(days, 0.0, 36500.0);
-    auto created = money::parseIsoTimestamp(textOf(c.order, "created_at"));
+    auto created = money::parseIsoTimestamp(displayTextOf(c.order, "created_at"));
     money::EpochMillis until =
         created.value_or(c.now) + static_cast<money::EpochMillis>(std::llround(days * kDayMs));
     return div(cls("kind-line"), span(cls("label"), c.L("valid_until")), ": ",
@@ -91,8 +91,8 @@ std::vector<Node> contactLines(const RenderContext& c, const json& address) {
   std::vector<Node> lines;
   auto add = [&](bool shown, const char* key) {
     if (!shown) return;
-    std::string value = textOf(person, key);
-    if (!value.empty() && value != textOf(address, key)) {
+    std::string value = displayTextOf(person, key);
+    if (!value.empty() && value != displayTextOf(address, key)) {
       lines.push_back(div(cls("contact"), std::move(value)));
     }
   };
@@ -152,7 +152,7 @@ Node items(const RenderContext& c) {
       ++index;
       double quantity = itemQuantity(item);
       double price = itemPrice(item);
-      std::string title = textOf(item, "title");
+      std::string title = displayTextOf(item, "title");
       Node info = div(cls("item-info"), strong(title.empty() ? c.L("item") : title));
       if (s.showVariant) {
         if (std::string variant = itemVariant(item); !variant.empty()) {
@@ -169,7 +169,7 @@ Node items(const RenderContext& c) {
       if (s.showLineNumber) row.append(td(cls("num line-no"), std::to_string(index)));
       row.append(td(std::move(cell)));
       if (s.showSku) {
-        std::string sku = textOf(item, "sku");
+        std::string sku = displayTextOf(item, "sku");
         row.append(td(cls("sku"), sku.empty() ? "\u2014" : sku));
       }
       row.append(td(cls("num"), quantityText(quantity)));
@@ -200,7 +200,7 @@ Node totals(const RenderContext& c) {
 }
 
 Node notes(const RenderContext& c) {
-  std::string text = textOf(c.order, "notes");
+  std::string text = displayTextOf(c.order, "notes");
   if (text.empty()) return nothing();
   return section(cls("notes"), h2(cls("section-title"), c.L("notes")), p(std::move(text)));
 }
@@ -214,7 +214,8 @@ Node footerOf(const RenderContext& c) {
   if (f.showHelpLine) {
     if (std::string email = firstTextOf(c.store, {"business_email", "email"}); !email.empty()) {
       std::string line = "Questions? " + email;
-      if (std::string phone = textOf(c.store, "phone"); !phone.empty()) line += " \u00b7 " + phone;
+      if (std::string phone = displayTextOf(c.store, "phone"); !phone.empty())
+        line += " \u00b7 " + phone;
       foot.append(div(cls("help-line"), std::move(line)));
     }
   }

@@ -45,19 +45,8 @@ void clearOtherDefaults(std::vector<json>& templates, const std::string& type,
   }
 }
 
-std::string fetchErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const api::ApiError& e) {
-    if (e.body().is_object()) {
-      auto it = e.body().find("error");
-      if (it != e.body().end() && it->is_string() && !it->get<std::string>().empty()) {
-        return it->get<std::string>();
-      }
-    }
-  } catch (...) {
-  }
-  return "Failed to load templates";
+std::string fetchErrorText(const api::Error& error) {
+  return error.bodyText("error").value_or("Failed to load templates");
 }
 
 json defaultMark() {
@@ -72,16 +61,10 @@ ui::Task<void> PrintTemplatesStore::fetch(std::optional<std::string> type) {
     s.isLoading = true;
     s.error.reset();
   });
-  std::exception_ptr failure;
-  json list;
-  try {
-    list = co_await api::printTemplateAPI::list(type);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto answer = co_await api::printTemplateAPI::list(type);
   if (generation != fetchGeneration_) co_return; // a later fetch decides
-  if (failure) {
-    std::string message = fetchErrorText(failure);
+  if (!answer) {
+    std::string message = fetchErrorText(answer.error());
     set([&](PrintTemplatesState& s) {
       s.error = message;
       s.isLoading = false;
@@ -89,6 +72,7 @@ ui::Task<void> PrintTemplatesStore::fetch(std::optional<std::string> type) {
     co_return;
   }
   std::vector<json> templates;
+  json& list = *answer;
   if (list.is_array()) {
     for (auto& t : list) {
       if (t.is_object()) templates.push_back(std::move(t));
@@ -101,9 +85,10 @@ ui::Task<void> PrintTemplatesStore::fetch(std::optional<std::string> type) {
   });
 }
 
-ui::Task<json> PrintTemplatesStore::create(json record) {
-  json answer = co_await api::printTemplateAPI::create(record);
-  json created = createdRecord(answer);
+ui::Task<api::Result<json>> PrintTemplatesStore::create(json record) {
+  auto answer = co_await api::printTemplateAPI::create(record);
+  if (!answer) co_return answer.error();
+  json created = createdRecord(*answer);
   if (!created.is_object()) created = record;
   set([&](PrintTemplatesState& s) {
     if (isDefault(created)) clearOtherDefaults(s.templates, typeOf(created), idOf(created));
@@ -112,8 +97,9 @@ ui::Task<json> PrintTemplatesStore::create(json record) {
   co_return created;
 }
 
-ui::Task<void> PrintTemplatesStore::update(std::string id, json changes) {
-  co_await api::printTemplateAPI::update(id, changes);
+ui::Task<api::Result<void>> PrintTemplatesStore::update(std::string id, json changes) {
+  auto saved = co_await api::printTemplateAPI::update(id, changes);
+  if (!saved) co_return saved;
   set([&](PrintTemplatesState& s) {
     std::string type;
     for (auto& t : s.templates) {
@@ -126,18 +112,21 @@ ui::Task<void> PrintTemplatesStore::update(std::string id, json changes) {
     }
     if (isDefault(changes) && !type.empty()) clearOtherDefaults(s.templates, type, id);
   });
+  co_return saved;
 }
 
-ui::Task<void> PrintTemplatesStore::remove(std::string id) {
-  co_await api::printTemplateAPI::delete_(id);
+ui::Task<api::Result<void>> PrintTemplatesStore::remove(std::string id) {
+  auto removed = co_await api::printTemplateAPI::delete_(id);
+  if (!removed) co_return removed;
   set([&](PrintTemplatesState& s) {
     std::erase_if(s.templates, [&](const json& t) { return idOf(t) == id; });
   });
+  co_return removed;
 }
 
-ui::Task<void> PrintTemplatesStore::setDefault(std::string id) {
+ui::Task<api::Result<void>> PrintTemplatesStore::setDefault(std::string id) {
   json changes = defaultMark();
-  co_await update(std::move(id), std::move(changes));
+  co_return co_await update(std::move(id), std::move(changes));
 }
 
 std::optional<json> PrintTemplatesStore::getById(std::string_view id) const {

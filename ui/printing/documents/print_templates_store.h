@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/api/result.h"
 // The merchant's saved document templates, cached from the backend for the order printer, the
 // order screen and the till's receipt fallback.
 
@@ -35,17 +36,17 @@ public:
   // overlap, the one started last decides the list.
   ui::Task<void> fetch(std::optional<std::string> type = std::nullopt);
 
-  // Operations that fail throw the backend's error (api::ApiError) and change nothing here; the
-  // screens show their own message with it.
+  // Operations that fail resolve with the backend's error and change nothing here; the screens
+  // show their own message with it.
 
   // Creates the template and puts the answer first; a new default takes the mark from the
   // other templates of its type. Answers the created template.
-  ui::Task<nlohmann::json> create(nlohmann::json record);
+  ui::Task<api::Result<nlohmann::json>> create(nlohmann::json record);
   // Saves the changed fields and merges them into the cached template; marking it default
   // takes the mark from the other templates of its type.
-  ui::Task<void> update(std::string id, nlohmann::json changes);
-  ui::Task<void> remove(std::string id);
-  ui::Task<void> setDefault(std::string id);
+  ui::Task<api::Result<void>> update(std::string id, nlohmann::json changes);
+  ui::Task<api::Result<void>> remove(std::string id);
+  ui::Task<api::Result<void>> setDefault(std::string id);
 
   std::optional<nlohmann::json> getById(std::string_view id) const;
   std::vector<nlohmann::json> getByType(std::string_view backendType) const;

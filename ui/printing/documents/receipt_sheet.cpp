@@ -20,7 +20,7 @@ Node receiptHead(const RenderContext& c) {
   Node head = div(cls(h.layout == HeaderLayout::stacked ? "r-head left" : "r-head"));
   if (c.settings.branding.showLogo) head.append(logoBox(c));
   if (h.showStoreName) {
-    if (std::string name = textOf(c.store, "store_name"); !name.empty()) {
+    if (std::string name = displayTextOf(c.store, "store_name"); !name.empty()) {
       head.append(div(cls("r-store-name"), std::move(name)));
     }
     if (!h.tagline.empty()) head.append(div(cls("tagline"), h.tagline));
@@ -30,7 +30,7 @@ Node receiptHead(const RenderContext& c) {
     if (std::string email = firstTextOf(c.store, {"business_email", "email"}); !email.empty()) {
       head.append(div(std::move(email)));
     }
-    if (std::string phone = textOf(c.store, "phone"); !phone.empty()) {
+    if (std::string phone = displayTextOf(c.store, "phone"); !phone.empty()) {
       head.append(div(std::move(phone)));
     }
   }
@@ -48,15 +48,17 @@ Node receiptCustomer(const RenderContext& c) {
   const json& shipping = fieldOf(c.order, "shipping_address");
   const json& billing = fieldOf(c.order, "billing_address");
   std::string name = fullName(person);
-  if (name.empty()) name = textOf(shipping, "full_name");
+  if (name.empty()) name = displayTextOf(shipping, "full_name");
   if (name.empty()) name = fullName(shipping);
   Node block = div(cls("r-customer"));
   if (!name.empty()) block.append(div(cls("r-customer-name"), std::move(name)));
   if (s.showEmail) {
-    if (std::string email = textOf(person, "email"); !email.empty()) block.append(div(email));
+    if (std::string email = displayTextOf(person, "email"); !email.empty())
+      block.append(div(email));
   }
   if (s.showPhone) {
-    if (std::string phone = textOf(person, "phone"); !phone.empty()) block.append(div(phone));
+    if (std::string phone = displayTextOf(person, "phone"); !phone.empty())
+      block.append(div(phone));
   }
   if (s.showShippingAddress && hasFields(shipping)) block.append(addressBlock(shipping));
   // Without its own billing address the billing lines would repeat the shipping ones.
@@ -73,11 +75,11 @@ Node orderLine(const RenderContext& c) {
   if (!h.showDocumentNumber && !h.showDocumentDate) return nothing();
   Node line = div(cls("r-order"));
   if (h.showDocumentNumber) {
-    std::string number = textOf(c.order, "order_number");
+    std::string number = displayTextOf(c.order, "order_number");
     line.append(div("Order ", strong(number.empty() ? "\u2014" : number)));
   }
   if (h.showDocumentDate) {
-    if (std::string date = formatDate(textOf(c.order, "created_at")); !date.empty()) {
+    if (std::string date = formatDate(displayTextOf(c.order, "created_at")); !date.empty()) {
       line.append(div(cls("muted"), std::move(date)));
     }
   }
@@ -95,7 +97,7 @@ Node itemsTable(const RenderContext& c) {
       ++index;
       double quantity = itemQuantity(item);
       double price = itemPrice(item);
-      std::string title = textOf(item, "title");
+      std::string title = displayTextOf(item, "title");
       Node info = td(cls("r-item"), div(title.empty() ? c.L("item") : title));
       if (s.showVariant) {
         if (std::string variant = itemVariant(item); !variant.empty()) {
@@ -103,7 +105,7 @@ Node itemsTable(const RenderContext& c) {
         }
       }
       if (s.showSku) {
-        if (std::string sku = textOf(item, "sku"); !sku.empty()) {
+        if (std::string sku = displayTextOf(item, "sku"); !sku.empty()) {
           info.append(div(cls("r-sub"), std::move(sku)));
         }
       }
@@ -137,7 +139,8 @@ Node helpLine(const RenderContext& c) {
   std::string email = firstTextOf(c.store, {"business_email", "email"});
   if (email.empty()) return nothing();
   std::string line = "Need help? " + email;
-  if (std::string phone = textOf(c.store, "phone"); !phone.empty()) line += " \u00b7 " + phone;
+  if (std::string phone = displayTextOf(c.store, "phone"); !phone.empty())
+    line += " \u00b7 " + phone;
   return div(cls("r-center r-help"), std::move(line));
 }
 

@@ -53,8 +53,8 @@ std::string RenderContext::money(double value) const {
 }
 
 std::string documentCurrency(const json& order, const json& store) {
-  std::string currency = textOf(order, "currency");
-  if (currency.empty()) currency = textOf(store, "currency");
+  std::string currency = displayTextOf(order, "currency");
+  if (currency.empty()) currency = displayTextOf(store, "currency");
   return currency.empty() ? "KES" : currency;
 }
 
@@ -103,7 +103,7 @@ Node logoBox(const RenderContext& c) {
   std::optional<std::string> url;
   if (b.logoStyle == LogoStyle::horizontal) url = documentUrl(fieldOf(c.store, "banner"));
   if (!url) url = documentUrl(fieldOf(c.store, "logo"));
-  std::string storeName = textOf(c.store, "store_name");
+  std::string storeName = displayTextOf(c.store, "store_name");
   Node box = div(cls(b.logoAlign == LogoAlign::center ? "logo center" : "logo"));
   if (url) {
     box.append(img(src(*url), attr("alt", storeName)));
@@ -121,7 +121,7 @@ Node logoBox(const RenderContext& c) {
 }
 
 Node statusBadge(const json& order) {
-  std::string status = textOf(fieldOf(order, "payment"), "status");
+  std::string status = displayTextOf(fieldOf(order, "payment"), "status");
   if (status.empty()) status = "pending";
   const char* klass = status == "paid"       ? "badge paid"
                       : status == "refunded" ? "badge refunded"
@@ -152,7 +152,7 @@ std::vector<TotalRow> totalRows(const RenderContext& c) {
 
 std::string paymentMethodShown(const RenderContext& c) {
   if (!c.settings.totals.showPaymentMethod) return {};
-  return textOf(fieldOf(c.order, "payment"), "method");
+  return displayTextOf(fieldOf(c.order, "payment"), "method");
 }
 
 std::optional<std::string> itemImage(const json& item) {

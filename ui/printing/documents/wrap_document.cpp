@@ -1,6 +1,7 @@
 #include "ui/printing/documents/wrap_document.h"
 
 #include "ui/printing/documents/print_css.h"
+#include "ui/runtime/record_text.h"
 
 #include <algorithm>
 #include <array>
@@ -11,18 +12,11 @@ namespace vx::documents {
 
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 bool isGeneric(std::string_view family) {
   static constexpr std::array generic = {
       "-apple-system", "blinkmacsystemfont", "segoe ui", "helvetica", "arial", "sans-serif",
       "serif",         "monospace",          "inherit",  "system-ui"};
-  std::string name = lower(family);
+  std::string name = lowered(family);
   return std::find(generic.begin(), generic.end(), name) != generic.end();
 }
 
@@ -63,7 +57,7 @@ bool usesPackedFont(const std::vector<html::Node>& sheets) {
   for (const auto& sheet : sheets)
     collectQuoted(sheet, first, all);
   return std::any_of(all.begin(), all.end(),
-                     [](const std::string& name) { return lower(name) == "plus jakarta sans"; });
+                     [](const std::string& name) { return lowered(name) == "plus jakarta sans"; });
 }
 
 // The sheet elements among the nodes (a sheet may sit inside a wrapper), in order.

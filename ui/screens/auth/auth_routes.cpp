@@ -22,10 +22,10 @@ void defineAuthRoutes(ui::RouteTable& routes) {
         if (session::useAuthStore().state().isAuthenticated) return "/(app)/(tabs)";
         return std::nullopt;
       });
-  routes.add("(auth)/login", screen<LoginScreen>());
-  routes.add("(auth)/register", screen<RegisterScreen>());
-  routes.add("(auth)/forgot-password", screen<ForgotPasswordScreen>());
-  routes.add("(auth)/reset-password", screen<ResetPasswordScreen>());
+  routes.add("(auth)/login", screen<LoginScreen>(), "Log in");
+  routes.add("(auth)/register", screen<RegisterScreen>(), "Create account");
+  routes.add("(auth)/forgot-password", screen<ForgotPasswordScreen>(), "Forgot password");
+  routes.add("(auth)/reset-password", screen<ResetPasswordScreen>(), "Reset password");
 }
 
 } // namespace vx::screens::auth

@@ -83,20 +83,8 @@ Node verifyEmailStep(const VerifyEmailStep& step) {
                     disabled(wait > 0 || step.busy), onClick(step.sendAgain)));
 }
 
-std::string bodyErrorOr(const std::exception_ptr& error, std::string_view fallback) {
-  if (!error) return std::string(fallback);
-  try {
-    std::rethrow_exception(error);
-  } catch (const api::ApiError& e) {
-    const auto& body = e.body();
-    if (body.is_object()) {
-      auto it = body.find("error");
-      if (it != body.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
-        return it->get<std::string>();
-    }
-  } catch (...) {
-  }
-  return std::string(fallback);
+std::string bodyErrorOr(const api::Error& error, std::string_view fallback) {
+  return error.bodyText("error").value_or(std::string(fallback));
 }
 
 } // namespace vx::screens::auth

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/api/api_error.h"
 #include "ui/runtime/html.h"
 
 #include <exception>
@@ -54,6 +55,6 @@ html::Node verifyEmailStep(const VerifyEmailStep& step);
 
 // For the screens that show the backend's `error` or a sentence of their own: an answer's
 // `error` text, else the fallback (a failure without an answer included).
-std::string bodyErrorOr(const std::exception_ptr& error, std::string_view fallback);
+std::string bodyErrorOr(const api::Error& error, std::string_view fallback);
 
 } // namespace vx::screens::auth

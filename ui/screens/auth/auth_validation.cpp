@@ -24,18 +24,6 @@ bool isBlank(char c) {
 
 } // namespace
 
-std::string trimmed(std::string_view text) {
-  auto begin = std::find_if_not(text.begin(), text.end(), isBlank);
-  auto end = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
-  return begin < end ? std::string(begin, end) : std::string();
-}
-
-std::size_t characterCount(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 bool isValidEmail(std::string_view raw) {
   std::string email = trimmed(raw);
   if (email.empty() || std::any_of(email.begin(), email.end(), isBlank)) return false;

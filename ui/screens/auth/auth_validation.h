@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/runtime/record_text.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,5 @@ std::optional<std::string> invitationPasswordProblem(std::string_view password);
 bool isSafaricomNumber(std::string_view number);
 inline constexpr std::string_view kSafaricomNumberError =
     "Enter a valid Safaricom number e.g. 0712345678";
-
-std::string trimmed(std::string_view text);
-// Characters, not bytes: "Zoë" has three.
-std::size_t characterCount(std::string_view text);
 
 } // namespace vx::screens::auth

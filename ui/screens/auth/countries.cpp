@@ -1,5 +1,7 @@
 #include "ui/screens/auth/countries.h"
 
+#include "ui/runtime/record_text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -64,13 +66,6 @@ constexpr std::array<Country, 53> kCountries{{
     {"ZW", "Zimbabwe", "\xf0\x9f\x87\xbf\xf0\x9f\x87\xbc"},
 }};
 
-std::string folded(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 } // namespace
 
 const std::array<Country, 53>& countries() {
@@ -78,10 +73,10 @@ const std::array<Country, 53>& countries() {
 }
 
 std::vector<const Country*> searchCountries(std::string_view query) {
-  std::string needle = folded(query);
+  std::string needle = lowered(query);
   std::vector<const Country*> out;
   for (const auto& c : kCountries) {
-    if (needle.empty() || folded(c.name).find(needle) != std::string::npos) out.push_back(&c);
+    if (needle.empty() || lowered(c.name).find(needle) != std::string::npos) out.push_back(&c);
   }
   return out;
 }

@@ -58,15 +58,10 @@ ui::Task<void> ForgotPasswordScreen::sendTask(std::string email) {
   if (sending_) co_return;
   sending_ = true;
   banner_.clear();
-  std::exception_ptr failure;
-  try {
-    co_await api::authAPI::forgotPassword(email);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response sent = co_await api::authAPI::forgotPassword(email);
   sending_ = false;
-  if (failure) {
-    banner_ = bodyErrorOr(failure, "Failed to send reset code. Please try again.");
+  if (!sent) {
+    banner_ = bodyErrorOr(sent.error(), "Failed to send reset code. Please try again.");
     co_return;
   }
   sentTo_ = email;

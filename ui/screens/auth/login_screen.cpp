@@ -137,16 +137,18 @@ void LoginScreen::signIn() {
 }
 
 ui::Task<void> LoginScreen::signInTask(std::string email, std::string password) {
-  std::exception_ptr failure;
-  try {
-    api::ApiResponse answer = co_await api::authAPI::login(email, password);
-    challenge_ = session::validateLoginChallenge(answer.data, wallNow());
-  } catch (...) {
-    failure = std::current_exception();
+  api::Response answer = co_await api::authAPI::login(email, password);
+  std::optional<api::Error> failure = answer.failure();
+  if (answer) {
+    try {
+      challenge_ = session::validateLoginChallenge(answer->data, wallNow());
+    } catch (const session::LoginChallengeError& e) {
+      failure = api::Error::local(e.what());
+    }
   }
   signingIn_ = false;
   if (failure) {
-    banner_ = session::authErrorMessage(failure, "Login failed. Please try again.");
+    banner_ = session::authErrorMessage(*failure, "Login failed. Please try again.");
     co_return;
   }
   channel_ = "email";
@@ -218,20 +220,15 @@ void LoginScreen::sendCode() {
 }
 
 ui::Task<void> LoginScreen::sendCodeTask(std::string challengeId, std::string channel) {
-  std::exception_ptr failure;
-  json answer;
-  try {
-    api::ApiResponse r = co_await api::authAPI::sendLoginCode(challengeId, channel);
-    answer = r.data;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response r = co_await api::authAPI::sendLoginCode(challengeId, channel);
   sending_ = false;
-  if (failure) {
+  if (!r) {
     banner_ = session::authErrorMessage(
-        failure, "Failed to send verification code. Try email instead if WhatsApp is unavailable.");
+        r.error(),
+        "Failed to send verification code. Try email instead if WhatsApp is unavailable.");
     co_return;
   }
+  const json& answer = r->data;
   sentChannel_ = textOf(answer, "channel");
   if (sentChannel_.empty()) sentChannel_ = channel;
   sentMasked_ = textOf(answer, "masked");
@@ -258,18 +255,21 @@ void LoginScreen::verify() {
 }
 
 ui::Task<void> LoginScreen::verifyTask(std::string challengeId, std::string code) {
-  std::exception_ptr failure;
-  try {
-    api::ApiResponse r = co_await api::authAPI::verifyLoginCode(challengeId, code);
-    json staff = r.data.is_object() && r.data.contains("staff") ? r.data["staff"] : json();
-    json seller = r.data.is_object() && r.data.contains("seller") ? r.data["seller"] : json();
-    co_await session::useAuthStore().completeLogin(textOf(r.data, "token"), std::move(seller),
-                                                   std::move(staff));
-  } catch (...) {
-    failure = std::current_exception();
+  api::Response r = co_await api::authAPI::verifyLoginCode(challengeId, code);
+  std::optional<api::Error> failure = r.failure();
+  if (r) {
+    json& data = r->data;
+    json staff = data.is_object() && data.contains("staff") ? data["staff"] : json();
+    json seller = data.is_object() && data.contains("seller") ? data["seller"] : json();
+    try {
+      co_await session::useAuthStore().completeLogin(textOf(data, "token"), std::move(seller),
+                                                     std::move(staff));
+    } catch (const std::exception& e) { // an answer that is not a session
+      failure = api::Error::local(e.what());
+    }
   }
   verifying_ = false;
-  if (failure) banner_ = session::authErrorMessage(failure, "Invalid verification code");
+  if (failure) banner_ = session::authErrorMessage(*failure, "Invalid verification code");
   // Signed in: the sign-in stack's guard takes the person into the app on the next render.
 }
 

@@ -29,21 +29,10 @@ constexpr std::string_view kAlreadyRegistered =
 constexpr std::string_view kCheckSteps =
     "Some details are missing or invalid. Go back and check each step.";
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // A 409, or an answer whose text says the address is taken.
-bool isAlreadyRegistered(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const api::ApiError& e) {
-    if (e.status() == 409) return true;
-  } catch (...) {
-  }
-  return lower(api::errorMessage(failure, "")).find("already registered") != std::string::npos;
+bool isAlreadyRegistered(const api::Error& failure) {
+  if (failure.status() == 409) return true;
+  return lowered(failure.message()).find("already registered") != std::string::npos;
 }
 
 // The payout number as registration sends it: trimmed.
@@ -207,15 +196,10 @@ void RegisterScreen::sendCode() {
 }
 
 ui::Task<void> RegisterScreen::sendCodeTask(std::string email, bool moveOn) {
-  std::exception_ptr failure;
-  try {
-    co_await api::authAPI::sendVerificationCode(email);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response sent = co_await api::authAPI::sendVerificationCode(email);
   busy_ = false;
-  if (failure) {
-    banner_ = bodyErrorOr(failure, "Failed to send verification code");
+  if (!sent) {
+    banner_ = bodyErrorOr(sent.error(), "Failed to send verification code");
     co_return;
   }
   // The countdown outlives the step: it belongs to the screen's own scope.
@@ -243,15 +227,10 @@ void RegisterScreen::verifyCode() {
 }
 
 ui::Task<void> RegisterScreen::verifyTask(std::string email, std::string code) {
-  std::exception_ptr failure;
-  try {
-    co_await api::authAPI::verifyEmail(email, code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response verified = co_await api::authAPI::verifyEmail(email, code);
   busy_ = false;
-  if (failure) {
-    banner_ = bodyErrorOr(failure, "Invalid verification code");
+  if (!verified) {
+    banner_ = bodyErrorOr(verified.error(), "Invalid verification code");
     co_return;
   }
   step_ = 2;
@@ -443,21 +422,15 @@ ui::Task<void> RegisterScreen::createTask() {
       registrationOf(firstName_, lastName_, email_, password_, storeName_, country_, category_,
                      channels_, experience_);
   std::string number = trimmed(mpesa_);
-  std::exception_ptr failure;
-  json answer;
-  try {
-    api::ApiResponse r = co_await api::authAPI::register_(registration);
-    answer = r.data;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  api::Response r = co_await api::authAPI::register_(registration);
+  if (!r) {
     busy_ = false;
-    banner_ = isAlreadyRegistered(failure)
+    banner_ = isAlreadyRegistered(r.error())
                   ? std::string(kAlreadyRegistered)
-                  : session::authErrorMessage(failure, "Registration failed. Please try again.");
+                  : session::authErrorMessage(r.error(), "Registration failed. Please try again.");
     co_return;
   }
+  json answer = std::move(r->data);
 
   std::string token = textOf(answer, "token");
   json seller = answer.is_object() && answer.contains("seller") ? answer["seller"] : json();
@@ -466,21 +439,19 @@ ui::Task<void> RegisterScreen::createTask() {
   if (!token.empty()) vault.setToken(token);
   if (!token.empty() && !number.empty()) {
     json settings = payoutSettingsFor(number);
-    try {
-      co_await api::sellerAPI::updatePayoutSettings(settings);
-    } catch (const std::exception&) {
-      // Payouts can be set up later in the settings.
-    }
+    // A failure is left alone: payouts can be set up later in the settings.
+    (void)co_await api::sellerAPI::updatePayoutSettings(settings);
   }
+  std::optional<api::Error> failure;
   try {
     co_await session::useAuthStore().completeLogin(token, std::move(seller));
-  } catch (...) {
-    failure = std::current_exception();
+  } catch (const std::exception& e) { // an answer that is not a session
+    failure = api::Error::local(e.what());
   }
   busy_ = false;
   if (failure) {
     if (!session::useAuthStore().state().isAuthenticated) vault.clearToken();
-    banner_ = session::authErrorMessage(failure, "Registration failed. Please try again.");
+    banner_ = session::authErrorMessage(*failure, "Registration failed. Please try again.");
     co_return;
   }
   ui::App::current().router().replace("/(app)/online-store/themes");

@@ -64,15 +64,10 @@ void ResetPasswordScreen::submit() {
 
 ui::Task<void> ResetPasswordScreen::resetTask(std::string email, std::string code,
                                               std::string password) {
-  std::exception_ptr failure;
-  try {
-    co_await api::authAPI::resetPassword(email, code, password);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response reset = co_await api::authAPI::resetPassword(email, code, password);
   busy_ = false;
-  if (failure) {
-    banner_ = bodyErrorOr(failure, "Failed to reset password. Please try again.");
+  if (!reset) {
+    banner_ = bodyErrorOr(reset.error(), "Failed to reset password. Please try again.");
     co_return;
   }
   ui::App::current().router().replace("/(auth)/login");

@@ -1,5 +1,6 @@
 #include "ui/screens/components/rich_text.h"
 
+#include "ui/runtime/record_text.h"
 #include "ui/screens/components/description_sanitizer.h"
 
 #include <algorithm>
@@ -19,13 +20,6 @@ std::string_view trimmedView(std::string_view s) {
   while (!s.empty() && isSpace(static_cast<unsigned char>(s.back())))
     s.remove_suffix(1);
   return s;
-}
-
-std::string lowerCase(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 } // namespace
@@ -79,7 +73,7 @@ std::optional<std::string> richTextFromPage(std::string_view html) {
 std::optional<std::string> linkAddress(std::string_view typed) {
   std::string_view t = trimmedView(typed);
   if (t.empty()) return std::nullopt;
-  std::string lower = lowerCase(t);
+  std::string lower = lowered(t);
   for (std::string_view scheme : {"https://", "http://", "mailto:", "tel:"}) {
     if (lower.rfind(scheme, 0) == 0) {
       if (isDescriptionLinkUrl(t)) return std::string(t);

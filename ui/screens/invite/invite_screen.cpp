@@ -52,14 +52,9 @@ void InviteScreen::goBack() {
 }
 
 ui::Task<void> InviteScreen::load() {
-  json info;
-  bool failed = false;
-  try {
-    api::ApiResponse r = co_await api::staffAPI::getInviteInfo(token_);
-    info = r.data;
-  } catch (const std::exception&) {
-    failed = true;
-  }
+  api::Response r = co_await api::staffAPI::getInviteInfo(token_);
+  const bool failed = !r;
+  json info = r ? std::move(r->data) : json();
   std::string status = textOf(info, "status");
   if (failed || !info.is_object()) {
     unavailableTitle_ = "Invalid\ninvitation";
@@ -152,15 +147,10 @@ void InviteScreen::sendCode() {
 }
 
 ui::Task<void> InviteScreen::sendCodeTask(bool moveOn) {
-  std::exception_ptr failure;
-  try {
-    co_await api::authAPI::sendVerificationCode(email_);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response sent = co_await api::authAPI::sendVerificationCode(email_);
   busy_ = false;
-  if (failure) {
-    banner_ = bodyErrorOr(failure, "Failed to send verification code");
+  if (!sent) {
+    banner_ = bodyErrorOr(sent.error(), "Failed to send verification code");
     co_return;
   }
   resend_.start(scope(), kResendSeconds);
@@ -186,15 +176,10 @@ void InviteScreen::verifyCode() {
 }
 
 ui::Task<void> InviteScreen::verifyTask(std::string code) {
-  std::exception_ptr failure;
-  try {
-    co_await api::authAPI::verifyEmail(email_, code);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  api::Response verified = co_await api::authAPI::verifyEmail(email_, code);
   busy_ = false;
-  if (failure) {
-    banner_ = bodyErrorOr(failure, "Invalid verification code");
+  if (!verified) {
+    banner_ = bodyErrorOr(verified.error(), "Invalid verification code");
     co_return;
   }
   step_ = 2;
@@ -249,18 +234,20 @@ void InviteScreen::join() {
 
 ui::Task<void> InviteScreen::joinTask(std::string firstName, std::string lastName,
                                       std::string password) {
-  std::exception_ptr failure;
-  try {
-    api::ApiResponse r =
-        co_await api::staffAPI::acceptInvite(token_, firstName, lastName, password);
-    co_await session::useAuthStore().loginAsStaff(textOf(r.data, "token"), fieldOf(r.data, "staff"),
-                                                  fieldOf(r.data, "seller"));
-  } catch (...) {
-    failure = std::current_exception();
+  api::Response r = co_await api::staffAPI::acceptInvite(token_, firstName, lastName, password);
+  std::optional<api::Error> failure = r.failure();
+  if (r) {
+    const json& data = r->data;
+    try {
+      co_await session::useAuthStore().loginAsStaff(textOf(data, "token"), fieldOf(data, "staff"),
+                                                    fieldOf(data, "seller"));
+    } catch (const std::exception& e) { // an answer that is not a session
+      failure = api::Error::local(e.what());
+    }
   }
   if (failure) {
     busy_ = false;
-    banner_ = bodyErrorOr(failure, "Failed to create account");
+    banner_ = bodyErrorOr(*failure, "Failed to create account");
     co_return;
   }
   phase_ = Phase::Done;

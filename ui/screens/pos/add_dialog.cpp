@@ -47,7 +47,7 @@ AddDialog::AddDialog(json product, std::optional<CartLine> editing, std::string 
   if (editing_) {
     quantity_ = std::clamp(editing_->quantity, 1, kMaxQuantity);
     for (std::size_t i = 0; i < variants_.size(); ++i) {
-      if (editing_->variant_id && fieldText(variants_[i], "_id") == *editing_->variant_id)
+      if (editing_->variant_id && displayTextOf(variants_[i], "_id") == *editing_->variant_id)
         picked_ = i;
     }
     if (!picked_ && !variants_.empty()) picked_ = firstInStock().value_or(0);
@@ -141,7 +141,7 @@ Node AddDialog::render() {
   }
   if (!multi_) body.append(renderQuantity());
   return div(cls("sheet pos-add-dialog " + sheetClass_), role("dialog"), attr("aria-modal", "true"),
-             ariaLabel(fieldText(product_, "title")), renderHeader(), std::move(body),
+             ariaLabel(displayTextOf(product_, "title")), renderHeader(), std::move(body),
              renderFooter());
 }
 
@@ -150,7 +150,7 @@ Node AddDialog::renderHeader() {
   return div(cls("row gap-md align-center pos-add-header"),
              image ? img(cls("pos-add-image"), src(*image), attr("alt", ""))
                    : div(cls("pos-add-image pos-add-image-empty"), iconNode("cube-outline")),
-             div(cls("column grow"), h2(cls("dialog-title"), fieldText(product_, "title")),
+             div(cls("column grow"), h2(cls("dialog-title"), displayTextOf(product_, "title")),
                  div(cls("muted"), fmtMoney(priceOf(product_, nullptr)))),
              button(cls("btn btn-ghost btn-icon"), ariaLabel("Close"), iconNode("close"),
                     onClick([this] { close(); })));
@@ -173,7 +173,7 @@ Node AddDialog::renderTiles() {
     Node tile = div(cls(chosen ? "pos-variant-tile chosen" : "pos-variant-tile"),
                     button(cls("pos-variant-tile-pick column"), disabled(out && !chosen),
                            attr("aria-pressed", chosen ? "true" : "false"),
-                           div(cls("semibold"), fieldText(v, "name")),
+                           div(cls("semibold"), displayTextOf(v, "name")),
                            div(cls("muted num"), fmtMoney(priceOf(product_, &v))),
                            stockHint(v, true), onClick([this, i] {
                              if (multi_)
@@ -188,7 +188,8 @@ Node AddDialog::renderTiles() {
 }
 
 Node AddDialog::renderSetStepper(std::size_t variant) {
-  return stepper(quantityInSet(variant), 0, "Quantity of " + fieldText(variants_[variant], "name"),
+  return stepper(quantityInSet(variant), 0,
+                 "Quantity of " + displayTextOf(variants_[variant], "name"),
                  [this, variant](int q) { setQuantityInSet(variant, q); });
 }
 
@@ -218,7 +219,7 @@ Node AddDialog::renderMatrix() {
 Node AddDialog::renderMatched(std::size_t variant) {
   const json& v = variants_[variant];
   Node panel = div(cls("pos-matched row between align-center"), testId("matched-variant"),
-                   div(cls("column"), div(cls("semibold"), fieldText(v, "name")),
+                   div(cls("column"), div(cls("semibold"), displayTextOf(v, "name")),
                        div(cls("num"), fmtMoney(priceOf(product_, &v))), stockHint(v, false)));
   if (multi_) {
     if (quantityInSet(variant) > 0)
@@ -237,7 +238,7 @@ Node AddDialog::renderSelected() {
   Node chips = div(cls("row wrap gap-sm"));
   for (const auto& [i, q] : set_) {
     const std::size_t variant = i;
-    const std::string name = fieldText(variants_[variant], "name");
+    const std::string name = displayTextOf(variants_[variant], "name");
     chips.append(
         div(cls("pos-selected-chip row align-center"),
             button(cls("pos-selected-chip-label"), std::to_string(q) + " × " + name,
@@ -295,11 +296,11 @@ Node AddDialog::renderFooter() {
       amount += priceOf(product_, &variants_[i]) * q;
     }
     text = (units > 1 ? "Add " + std::to_string(units) : std::string("Add")) + "  ·  " +
-           fmtMoney(roundToCent(amount));
+           fmtMoney(money::roundShillings(amount));
   } else {
     const json* variant = picked_ ? &variants_[*picked_] : nullptr;
     const bool ownVariant = editing_ && variant && editing_->variant_id &&
-                            fieldText(*variant, "_id") == *editing_->variant_id;
+                            displayTextOf(*variant, "_id") == *editing_->variant_id;
     if (!variants_.empty() && !variant) {
       enabled = false;
       text = "Select an option";
@@ -308,7 +309,7 @@ Node AddDialog::renderFooter() {
       text = "Out of stock";
     } else {
       text = std::string(editing_ ? "Update" : "Add") + "  ·  " +
-             fmtMoney(roundToCent(priceOf(product_, variant) * quantity_));
+             fmtMoney(money::roundShillings(priceOf(product_, variant) * quantity_));
     }
   }
   Node footer = div(cls("row gap-sm pos-add-footer"));

@@ -22,9 +22,9 @@ CartTotals Cart::totals() const {
     t.subtotal += l.price * l.quantity;
     t.count += l.quantity;
   }
-  t.subtotal = roundToCent(t.subtotal);
+  t.subtotal = money::roundShillings(t.subtotal);
   t.discount = resolveDiscount(discount, t.subtotal);
-  t.total = std::max(0.0, roundToCent(t.subtotal - t.discount));
+  t.total = std::max(0.0, money::roundShillings(t.subtotal - t.discount));
   return t;
 }
 

@@ -10,20 +10,10 @@ namespace vx::pos {
 
 using nlohmann::json;
 
-double roundToCent(double x) {
-  if (!std::isfinite(x)) return 0;
-  return std::floor(x * 100 + 0.5) / 100;
-}
-
-double roundToShilling(double x) {
-  if (!std::isfinite(x)) return 0;
-  return std::floor(x + 0.5);
-}
-
 std::string fmtMoney(double amount, std::string_view prefix) {
   if (!std::isfinite(amount)) amount = 0;
-  const double cents = std::floor(amount * 100 + 0.5);
-  const int digits = std::fmod(cents, 100.0) != 0 ? 2 : 0;
+  const double shown = money::roundShillings(amount);
+  const int digits = shown != std::trunc(shown) ? 2 : 0;
   return std::string(prefix) + " " + money::formatNumber(amount, digits, digits);
 }
 
@@ -36,7 +26,8 @@ double resolveDiscount(const std::optional<CartDiscount>& discount, double subto
     break;
   case CartDiscount::Mode::Percent: {
     const double p = std::clamp(discount->value, 0.0, 100.0);
-    amount = std::floor(subtotal * p + 0.5) / 100;
+    // s × p hundredths of a shilling, to the whole hundredth: the percentage to the cent.
+    amount = money::roundWholeShillings(subtotal * p) / 100;
     break;
   }
   case CartDiscount::Mode::Voucher:
@@ -59,7 +50,7 @@ bool passesFees(const json& seller) {
 
 double mpesaFeeFor(const json& seller, double amount) {
   if (!passesFees(seller) || !(amount > 0)) return 0;
-  return roundToShilling(amount * MPESA_FEE_RATE);
+  return money::roundWholeShillings(amount * MPESA_FEE_RATE);
 }
 
 bool cardPaymentsReady(const json& seller) {
@@ -84,18 +75,18 @@ double cardFeeRateFor(const json& seller) {
 
 double cardFeeFor(const json& seller, double amount) {
   if (!cardPaymentsReady(seller) || !passesFees(seller) || !(amount > 0)) return 0;
-  return roundToShilling(amount * cardFeeRateFor(seller));
+  return money::roundWholeShillings(amount * cardFeeRateFor(seller));
 }
 
 TenderPreview tenderPreview(const json& seller, double total) {
   TenderPreview t;
-  t.cash = roundToCent(total);
+  t.cash = money::roundShillings(total);
   t.mpesaFee = mpesaFeeFor(seller, total);
-  t.mpesa = roundToCent(t.cash + t.mpesaFee);
+  t.mpesa = money::roundShillings(t.cash + t.mpesaFee);
   t.cardAvailable = cardPaymentsReady(seller);
   t.cardRate = cardFeeRateFor(seller);
   t.cardFee = cardFeeFor(seller, total);
-  t.card = roundToCent(t.cash + t.cardFee);
+  t.card = money::roundShillings(t.cash + t.cardFee);
   return t;
 }
 

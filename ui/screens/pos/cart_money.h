@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/core/money/money.h"
 #include "ui/screens/pos/cart_types.h"
 
 #include <nlohmann/json.hpp>
@@ -8,11 +9,6 @@
 #include <string_view>
 
 namespace vx::pos {
-
-// 100 × x rounded to the nearest integer (halves towards positive infinity), divided by 100.
-double roundToCent(double x);
-// x rounded to the nearest whole shilling, halves up: fees are whole shillings.
-double roundToShilling(double x);
 
 // "Ksh 1,234" for whole shillings, "Ksh 1,234.50" otherwise (en-KE grouping). Every amount on the
 // point-of-sale screens goes through it.

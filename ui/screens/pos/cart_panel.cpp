@@ -83,16 +83,10 @@ void CartPanel::cartChanged() {
 
 ui::Task<void> CartPanel::recheck(std::string code, double subtotal) {
   co_await ui::delay(kRecheckDelayMs);
-  bool applies = false;
-  double amount = 0;
-  try {
-    json body = voucherCheck(code, subtotal);
-    api::ApiResponse r = co_await api::posAPI::validateVoucher(body);
-    amount = grantedShillings(r.data);
-    applies = true;
-  } catch (const std::exception&) {
-    applies = false;
-  }
+  json body = voucherCheck(code, subtotal);
+  api::Response r = co_await api::posAPI::validateVoucher(body);
+  const bool applies = r.ok();
+  const double amount = applies ? grantedShillings(r->data) : 0;
   // Only the code this check was for: it may have been removed or replaced meanwhile.
   if (cart_.discount.mode != CartDiscount::Mode::Voucher || cart_.discount.code != code) co_return;
   if (applies) {
@@ -108,20 +102,14 @@ ui::Task<void> CartPanel::applyCode(std::string code) {
   applying_ = true;
   promoError_.clear();
   const double subtotal = cart_.totals().subtotal;
-  std::string failure;
-  double amount = 0;
-  try {
-    json body = voucherCheck(code, subtotal);
-    api::ApiResponse r = co_await api::posAPI::validateVoucher(body);
-    amount = grantedShillings(r.data);
-  } catch (const std::exception& e) {
-    failure = api::errorMessage(e, "Invalid code");
-  }
+  json body = voucherCheck(code, subtotal);
+  api::Response r = co_await api::posAPI::validateVoucher(body);
   applying_ = false;
-  if (!failure.empty()) {
-    promoError_ = failure;
+  if (!r) {
+    promoError_ = r.error().message("Invalid code");
     co_return;
   }
+  const double amount = grantedShillings(r->data);
   CartDiscount d;
   d.mode = CartDiscount::Mode::Voucher;
   d.value = 0;
@@ -193,22 +181,22 @@ Node CartPanel::renderLines(const CartPanelProps& props) {
   Node list = ul(cls("pos-cart-lines"), ariaLabel("Cart lines"));
   for (const auto& line : cart_.lines) {
     const CartLine copy = line;
-    list.append(
-        li(button(cls("pos-cart-line row gap-sm align-center"), testId("cart-line"),
-                  line.image ? img(cls("pos-cart-line-image"), src(*line.image), attr("alt", ""))
-                             : div(cls("pos-cart-line-image pos-cart-line-image-empty"),
-                                   iconNode("cube-outline", "icon-sm")),
-                  div(cls("column grow pos-cart-line-text"),
-                      div(cls("semibold truncate"), title(line.title), line.title),
-                      when(line.variant_name.has_value(),
-                           div(cls("muted text-sm truncate"), title(line.variant_name.value_or("")),
-                               line.variant_name.value_or(""))),
-                      div(cls("muted text-sm num"),
-                          std::to_string(line.quantity) + " × " + fmtMoney(line.price))),
-                  span(cls("semibold num"), fmtMoney(roundToCent(line.price * line.quantity))),
-                  onClick([props, copy] {
-                    if (props.onEditLine) props.onEditLine(copy);
-                  }))));
+    list.append(li(button(
+        cls("pos-cart-line row gap-sm align-center"), testId("cart-line"),
+        line.image ? img(cls("pos-cart-line-image"), src(*line.image), attr("alt", ""))
+                   : div(cls("pos-cart-line-image pos-cart-line-image-empty"),
+                         iconNode("cube-outline", "icon-sm")),
+        div(cls("column grow pos-cart-line-text"),
+            div(cls("semibold truncate"), title(line.title), line.title),
+            when(line.variant_name.has_value(),
+                 div(cls("muted text-sm truncate"), title(line.variant_name.value_or("")),
+                     line.variant_name.value_or(""))),
+            div(cls("muted text-sm num"),
+                std::to_string(line.quantity) + " × " + fmtMoney(line.price))),
+        span(cls("semibold num"), fmtMoney(money::roundShillings(line.price * line.quantity))),
+        onClick([props, copy] {
+          if (props.onEditLine) props.onEditLine(copy);
+        }))));
   }
   return list;
 }
@@ -265,7 +253,7 @@ Node CartPanel::renderPromo(const CartPanelProps& props) {
   }
   const std::string code = upperAscii(promoText_);
   auto apply = [this] {
-    const std::string c = upperAscii(trimmedText(promoText_));
+    const std::string c = upperAscii(trimmed(promoText_));
     if (!applying_ && !c.empty()) applyScope_.spawn(applyCode(c));
   };
   return form(
@@ -275,7 +263,7 @@ Node CartPanel::renderPromo(const CartPanelProps& props) {
           input(id("pos-promo"), cls("input grow"), placeholder("Enter code"), autocomplete("off"),
                 value(code), forceValue(),
                 onInput([this](const Event& e) { promoText_ = upperAscii(e.value); })),
-          button(cls("btn btn-secondary"), disabled(applying_ || trimmedText(promoText_).empty()),
+          button(cls("btn btn-secondary"), disabled(applying_ || trimmed(promoText_).empty()),
                  applying_ ? "…" : "Apply", onClick(apply))),
       when(!promoError_.empty(), p(cls("field-error"), role("alert"), promoError_)));
 }

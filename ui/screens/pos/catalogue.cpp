@@ -8,17 +8,6 @@ namespace vx::pos {
 
 using nlohmann::json;
 
-std::string fieldText(const json& row, std::string_view key) {
-  return displayTextOf(row, key);
-}
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string upperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -26,33 +15,16 @@ std::string upperAscii(std::string_view text) {
   return out;
 }
 
-std::string trimmedText(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-    text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-    text.remove_suffix(1);
-  return std::string(text);
-}
-
 bool sellable(const json& product) {
-  std::string status = lowerAscii(fieldText(product, "status"));
+  std::string status = lowered(displayTextOf(product, "status"));
   if (status.empty()) status = "active";
   return status != "draft" && status != "archived" && status != "suspended";
 }
 
 std::optional<std::string> productImage(const json& product) {
-  if (!product.is_object()) return std::nullopt;
-  if (auto t = product.find("thumbnail"); t != product.end() && t->is_object()) {
-    std::string url = fieldText(*t, "url");
-    if (!url.empty()) return url;
-  }
-  if (auto images = product.find("images");
-      images != product.end() && images->is_array() && !images->empty()) {
-    const json& first = images->front();
-    std::string url = first.is_string() ? first.get<std::string>() : fieldText(first, "url");
-    if (!url.empty()) return url;
-  }
-  return std::nullopt;
+  std::string url = records::productImageUrl(product);
+  if (url.empty()) return std::nullopt;
+  return url;
 }
 
 std::vector<json> activeVariants(const json& product) {
@@ -70,10 +42,7 @@ std::vector<json> activeVariants(const json& product) {
 }
 
 std::optional<double> stockOf(const json& row) {
-  if (!row.is_object()) return std::nullopt;
-  auto it = row.find("stock");
-  if (it == row.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
+  return numberOf(row, "stock");
 }
 
 bool isOutOfStock(const json& row) {
@@ -81,74 +50,65 @@ bool isOutOfStock(const json& row) {
   return s && *s <= 0;
 }
 
-namespace {
-std::optional<double> numberField(const json& row, const char* key) {
-  if (!row.is_object()) return std::nullopt;
-  auto it = row.find(key);
-  if (it == row.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
+double priceOf(const records::Product& product, const records::ProductVariant* variant) {
+  if (variant && variant->price) return *variant->price;
+  return product.price.value_or(0);
 }
-} // namespace
 
 double priceOf(const json& product, const json* variant) {
   if (variant) {
-    if (auto p = numberField(*variant, "price")) return *p;
+    if (auto p = numberOf(*variant, "price")) return *p;
   }
-  return numberField(product, "price").value_or(0);
+  return numberOf(product, "price").value_or(0);
 }
 
-CartLine lineFor(const json& product, const json* variant, int quantity) {
+CartLine lineFor(const records::Product& product, const records::ProductVariant* variant,
+                 int quantity) {
   CartLine line;
-  line.product_id = fieldText(product, "_id");
-  line.title = fieldText(product, "title");
+  line.product_id = product.id;
+  line.title = product.title;
   if (variant) {
-    std::string id = fieldText(*variant, "_id");
-    if (!id.empty()) line.variant_id = id;
-    std::string name = fieldText(*variant, "name");
-    if (!name.empty()) line.variant_name = name;
-    if (auto img = variant->find("image"); img != variant->end() && img->is_object()) {
-      std::string url = fieldText(*img, "url");
-      if (!url.empty()) line.image = url;
-    }
+    if (!variant->id.empty()) line.variant_id = variant->id;
+    if (!variant->name.empty()) line.variant_name = variant->name;
+    if (!variant->imageUrl.empty()) line.image = variant->imageUrl;
   }
-  if (!line.image) line.image = productImage(product);
+  if (!line.image && !product.imageUrl().empty()) line.image = product.imageUrl();
   line.price = priceOf(product, variant);
   line.quantity = quantity;
   line.key = lineKey(line.product_id, line.variant_id);
   return line;
 }
 
-std::string customerDisplayName(const json& c) {
-  std::string first = trimmedText(fieldText(c, "first_name"));
-  std::string last = trimmedText(fieldText(c, "last_name"));
-  std::string joined = first;
-  if (!last.empty()) joined += (joined.empty() ? "" : " ") + last;
-  if (!joined.empty()) return joined;
-  for (const char* key : {"name", "email", "phone"}) {
-    std::string v = trimmedText(fieldText(c, key));
-    if (!v.empty()) return v;
-  }
-  return "Unnamed";
+CartLine lineFor(const json& product, const json* variant, int quantity) {
+  std::optional<records::ProductVariant> v;
+  if (variant) v = records::ProductVariant::decode(*variant);
+  return lineFor(records::Product::decode(product), v ? &*v : nullptr, quantity);
 }
 
-SaleCustomer saleCustomerOf(const json& c) {
+std::string customerDisplayName(const json& c) {
+  return records::Customer::decode(c).displayName();
+}
+
+SaleCustomer saleCustomerOf(const records::Customer& c) {
   SaleCustomer s;
-  std::string id = fieldText(c, "_id");
-  if (!id.empty()) s._id = id;
-  s.name = customerDisplayName(c);
-  auto opt = [&](const char* key) -> std::optional<std::string> {
-    std::string v = fieldText(c, key);
+  if (!c.id.empty()) s._id = c.id;
+  s.name = c.displayName();
+  auto opt = [](const std::string& v) -> std::optional<std::string> {
     if (v.empty()) return std::nullopt;
     return v;
   };
-  s.email = opt("email");
-  s.phone = opt("phone");
-  s.kra_pin = opt("kra_pin");
+  s.email = opt(c.email);
+  s.phone = opt(c.phone);
+  s.kra_pin = opt(c.kraPin);
   return s;
 }
 
+SaleCustomer saleCustomerOf(const json& c) {
+  return saleCustomerOf(records::Customer::decode(c));
+}
+
 std::string normalizeKraPin(std::string_view pin) {
-  std::string out = trimmedText(pin);
+  std::string out = trimmed(pin);
   for (char& c : out)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;

@@ -2,6 +2,9 @@
 
 // Reading the synced product and customer rows the way the till needs them.
 
+#include "ui/core/records/customer_record.h"
+#include "ui/core/records/product_record.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/pos/cart_types.h"
 
 #include <nlohmann/json.hpp>
@@ -11,9 +14,6 @@
 #include <vector>
 
 namespace vx::pos {
-
-// A field as text: strings as they are, numbers written out, anything else "".
-std::string fieldText(const nlohmann::json& row, std::string_view key);
 
 // False when `status` (default "active"), compared without regard to case, is "draft",
 // "archived" or "suspended".
@@ -28,21 +28,22 @@ std::optional<double> stockOf(const nlohmann::json& row);
 // A stock that is a number at or below 0.
 bool isOutOfStock(const nlohmann::json& row);
 // The price of a variant, else of the product, else 0.
+double priceOf(const records::Product& product, const records::ProductVariant* variant);
 double priceOf(const nlohmann::json& product, const nlohmann::json* variant);
 
 // The cart line for a product (and a variant of it).
+CartLine lineFor(const records::Product& product, const records::ProductVariant* variant,
+                 int quantity = 1);
 CartLine lineFor(const nlohmann::json& product, const nlohmann::json* variant, int quantity = 1);
 
 // `first_name` and `last_name` joined, else `name`, else `email`, else `phone`, else "Unnamed".
 std::string customerDisplayName(const nlohmann::json& customer);
 // The customer attached to a sale from a customer row.
+SaleCustomer saleCustomerOf(const records::Customer& customer);
 SaleCustomer saleCustomerOf(const nlohmann::json& customer);
 
-// ASCII lower case, for matching without regard to case.
-std::string lowerAscii(std::string_view text);
 // ASCII upper case (codes, KRA PINs, headings).
 std::string upperAscii(std::string_view text);
-std::string trimmedText(std::string_view text);
 
 // The buyer's KRA PIN: trimmed and upper-cased, the letter A or P, nine digits, one capital letter.
 std::string normalizeKraPin(std::string_view pin);

@@ -19,22 +19,14 @@ namespace {
 
 // The backend's sentence for a refused customer: the answer's `message`, else the error's own
 // text, else our own.
-std::string saveFailure(const std::exception& e) {
-  if (const auto* api = dynamic_cast<const api::ApiError*>(&e)) {
-    const json& body = api->body();
-    if (body.is_object()) {
-      auto m = body.find("message");
-      if (m != body.end() && m->is_string() && !m->get<std::string>().empty())
-        return m->get<std::string>();
-    }
-  }
-  std::string own = e.what();
-  return own.empty() ? std::string("Could not save customer") : own;
+std::string saveFailure(const api::Error& e) {
+  if (auto text = e.bodyText("message")) return *text;
+  return e.ownText().empty() ? std::string("Could not save customer") : e.ownText();
 }
 
 std::optional<std::string> nonEmpty(const std::string& text) {
-  if (trimmedText(text).empty()) return std::nullopt;
-  return trimmedText(text);
+  if (trimmed(text).empty()) return std::nullopt;
+  return trimmed(text);
 }
 
 } // namespace
@@ -62,7 +54,7 @@ Node CustomerPicker::renderList() {
     SaleCustomer c = saleCustomerOf(*row);
     std::string contact;
     for (const char* key : {"phone", "email"}) {
-      std::string v = fieldText(*row, key);
+      std::string v = displayTextOf(*row, key);
       if (!v.empty()) contact += (contact.empty() ? "" : " · ") + v;
     }
     list.append(li(button(
@@ -72,7 +64,7 @@ Node CustomerPicker::renderList() {
                 contact.empty() ? std::string("No contact info") : contact)),
         onClick([this, c] { choose(c); }))));
   }
-  const std::string typed = trimmedText(search_);
+  const std::string typed = trimmed(search_);
   return div(cls("column gap-md"),
              div(cls("row between align-center"), h2(cls("dialog-title"), "Customer"),
                  button(cls("btn btn-ghost btn-icon"), ariaLabel("Close"), iconNode("close"),
@@ -153,22 +145,17 @@ ui::Task<void> CustomerPicker::save() {
   const json record = customerRecordOf(draft_);
   std::string id;
   std::string failure;
-  bool offline = false;
-  try {
-    api::ApiResponse r = co_await api::customerAPI::create(record);
-    id = createdCustomerId(r.data);
-  } catch (const std::exception& e) {
-    if (api::isNetworkError(e))
-      offline = true;
-    else
-      failure = saveFailure(e);
-  }
-  if (offline) {
+  api::Response r = co_await api::customerAPI::create(record);
+  if (r) {
+    id = createdCustomerId(r->data);
+  } else if (r.isNetworkError()) {
     try {
       id = sync::createCustomerOffline(record);
     } catch (const std::exception& e) {
-      failure = saveFailure(e);
+      failure = saveFailure(api::Error::local(e.what()));
     }
+  } else {
+    failure = saveFailure(r.error());
   }
   saving_ = false;
   if (!failure.empty()) {
@@ -177,9 +164,9 @@ ui::Task<void> CustomerPicker::save() {
   }
   SaleCustomer c;
   if (!id.empty()) c._id = id;
-  c.name = trimmedText(draft_.firstName);
-  if (!trimmedText(draft_.lastName).empty()) c.name += " " + trimmedText(draft_.lastName);
-  c.email = lowerAscii(trimmedText(draft_.email));
+  c.name = trimmed(draft_.firstName);
+  if (!trimmed(draft_.lastName).empty()) c.name += " " + trimmed(draft_.lastName);
+  c.email = lowered(trimmed(draft_.email));
   c.phone = nonEmpty(draft_.phone);
   c.kra_pin = nonEmpty(normalizeKraPin(draft_.kraPin));
   choose(c);

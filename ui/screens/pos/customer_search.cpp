@@ -11,18 +11,19 @@ using nlohmann::json;
 
 std::vector<sync::RowPtr> matchingCustomers(const std::vector<sync::RowPtr>& rows,
                                             std::string_view query, std::size_t limit) {
-  const std::string needle = lowerAscii(trimmedText(query));
+  const std::string needle = lowered(trimmed(query));
   std::vector<std::pair<std::string, sync::RowPtr>> hits;
   for (const auto& row : rows) {
     if (!row || !row->is_object()) continue;
-    std::string name = customerDisplayName(*row);
+    const records::Customer customer = records::Customer::decode(*row);
+    std::string name = customer.displayName();
     if (!needle.empty()) {
-      const bool hit = lowerAscii(name).find(needle) != std::string::npos ||
-                       lowerAscii(fieldText(*row, "email")).find(needle) != std::string::npos ||
-                       lowerAscii(fieldText(*row, "phone")).find(needle) != std::string::npos;
+      const bool hit = lowered(name).find(needle) != std::string::npos ||
+                       lowered(customer.email).find(needle) != std::string::npos ||
+                       lowered(customer.phone).find(needle) != std::string::npos;
       if (!hit) continue;
     }
-    hits.emplace_back(lowerAscii(name), row);
+    hits.emplace_back(lowered(name), row);
   }
   std::stable_sort(hits.begin(), hits.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -34,7 +35,7 @@ std::vector<sync::RowPtr> matchingCustomers(const std::vector<sync::RowPtr>& row
 
 CustomerDraft draftFromSearch(std::string_view search) {
   CustomerDraft d;
-  const std::string text = trimmedText(search);
+  const std::string text = trimmed(search);
   if (text.empty()) return d;
   if (text.find('@') != std::string::npos) {
     d.email = text;
@@ -51,13 +52,13 @@ CustomerDraft draftFromSearch(std::string_view search) {
   }
   const auto space = text.find(' ');
   d.firstName = text.substr(0, space);
-  if (space != std::string::npos) d.lastName = trimmedText(text.substr(space + 1));
+  if (space != std::string::npos) d.lastName = trimmed(text.substr(space + 1));
   return d;
 }
 
 std::string draftProblem(const CustomerDraft& d) {
-  if (trimmedText(d.firstName).empty()) return "First name is required";
-  const std::string email = lowerAscii(trimmedText(d.email));
+  if (trimmed(d.firstName).empty()) return "First name is required";
+  const std::string email = lowered(trimmed(d.email));
   if (email.empty() || email.find('@') == std::string::npos) return "A valid email is required";
   const std::string pin = normalizeKraPin(d.kraPin);
   if (!pin.empty() && !isValidKraPin(pin)) return "KRA PIN looks wrong - expected e.g. P051234567X";
@@ -65,10 +66,10 @@ std::string draftProblem(const CustomerDraft& d) {
 }
 
 json customerRecordOf(const CustomerDraft& d) {
-  json r = {{"first_name", trimmedText(d.firstName)},
-            {"last_name", trimmedText(d.lastName)},
-            {"email", lowerAscii(trimmedText(d.email))}};
-  const std::string phone = trimmedText(d.phone);
+  json r = {{"first_name", trimmed(d.firstName)},
+            {"last_name", trimmed(d.lastName)},
+            {"email", lowered(trimmed(d.email))}};
+  const std::string phone = trimmed(d.phone);
   if (!phone.empty()) r["phone"] = phone;
   const std::string pin = normalizeKraPin(d.kraPin);
   if (!pin.empty()) r["kra_pin"] = pin;
@@ -80,11 +81,11 @@ std::string createdCustomerId(const json& body) {
   for (const char* wrapper : {"customer", "buyer"}) {
     auto it = body.find(wrapper);
     if (it != body.end() && it->is_object()) {
-      std::string id = fieldText(*it, "_id");
+      std::string id = displayTextOf(*it, "_id");
       if (!id.empty()) return id;
     }
   }
-  return fieldText(body, "_id");
+  return displayTextOf(body, "_id");
 }
 
 } // namespace vx::pos

@@ -1,9 +1,9 @@
 #include "ui/screens/pos/customers_tab.h"
 
-#include "ui/core/sync/sync_components.h"
 #include "ui/core/sync/synced_table.h"
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/customer_search.h"
+#include "ui/screens/sync/sync_components.h"
 
 namespace vx::pos {
 
@@ -19,7 +19,7 @@ Node CustomersTab::render(const std::optional<SaleCustomer>& selected,
     const bool attached = selected && selected->_id && c._id && *selected->_id == *c._id;
     std::string contact;
     for (const char* key : {"phone", "email"}) {
-      std::string v = fieldText(*row, key);
+      std::string v = displayTextOf(*row, key);
       if (!v.empty()) contact += (contact.empty() ? "" : " · ") + v;
     }
     list.append(li(button(
@@ -37,7 +37,7 @@ Node CustomersTab::render(const std::optional<SaleCustomer>& selected,
         }))));
   }
   auto useQuickName = [this, onSelect] {
-    const std::string name = trimmedText(quickName_);
+    const std::string name = trimmed(quickName_);
     if (name.empty()) return;
     SaleCustomer c;
     c.name = name;
@@ -65,7 +65,7 @@ Node CustomersTab::render(const std::optional<SaleCustomer>& selected,
            input(cls("input grow"), placeholder("Quick name for this sale (no account)"),
                  ariaLabel("Quick name for this sale (no account)"), value(quickName_),
                  onInput([this](const Event& e) { quickName_ = e.value; })),
-           button(cls("btn btn-secondary"), disabled(trimmedText(quickName_).empty()), "Use",
+           button(cls("btn btn-secondary"), disabled(trimmed(quickName_).empty()), "Use",
                   onClick(useQuickName))),
       input(cls("input"), type("search"), placeholder("Search customers"),
             ariaLabel("Search customers"), value(search_),

@@ -1,6 +1,5 @@
 #include "ui/screens/pos/orders_tab.h"
 
-#include "ui/core/sync/sync_components.h"
 #include "ui/core/sync/sync_engine.h"
 #include "ui/core/sync/sync_status.h"
 #include "ui/core/sync/synced_table.h"
@@ -9,6 +8,7 @@
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/recent_sales.h"
 #include "ui/screens/pos/sale_detail.h"
+#include "ui/screens/sync/sync_components.h"
 
 #include <map>
 
@@ -78,11 +78,11 @@ Node OrdersTab::render() {
     }
     const std::string method = paymentMethodOf(o);
     std::string meta = at ? money::formatTime(*at) : std::string();
-    const std::string items = fieldText(o, "item_count");
+    const std::string items = displayTextOf(o, "item_count");
     meta += " · " + items + (items == "1" ? " item" : " items");
     if (const std::string who = saleCustomerName(o); !who.empty()) meta += " · " + who;
-    const std::string etims = fieldText(o, "etims_sync_status");
-    const std::string id = fieldText(o, "_id");
+    const std::string etims = displayTextOf(o, "etims_sync_status");
+    const std::string id = displayTextOf(o, "_id");
     list.append(
         button(cls("pos-sale-row row gap-sm align-center"), testId("sale-row"),
                iconNode(paymentIcon(method)),
@@ -126,9 +126,9 @@ Node OrdersTab::render() {
                  }))),
       div(cls("row gap-md pos-summary"), summaryCell("Sales today", std::to_string(today.count)),
           summaryCell("Revenue", fmtMoney(today.revenue)),
-          summaryCell("Avg ticket", today.count > 0
-                                        ? fmtMoney(roundToCent(today.revenue / today.count))
-                                        : std::string("-"))),
+          summaryCell("Avg ticket",
+                      today.count > 0 ? fmtMoney(money::roundShillings(today.revenue / today.count))
+                                      : std::string("-"))),
       std::move(chips),
       input(cls("input"), type("search"), placeholder("Search order # or customer"),
             ariaLabel("Search sales"), value(search_), onInput([this](const Event& e) {

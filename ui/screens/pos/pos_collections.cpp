@@ -34,10 +34,10 @@ std::vector<PosCollection> collectionsFrom(const json& body) {
   for (const auto& c : list) {
     if (!c.is_object()) continue;
     PosCollection p;
-    p._id = fieldText(c, "_id");
+    p._id = displayTextOf(c, "_id");
     if (p._id.empty()) continue;
-    p.title = fieldText(c, "title");
-    if (p.title.empty()) p.title = fieldText(c, "name");
+    p.title = displayTextOf(c, "title");
+    if (p.title.empty()) p.title = displayTextOf(c, "name");
     if (p.title.empty()) p.title = "Untitled";
     out.push_back(std::move(p));
   }
@@ -47,17 +47,10 @@ std::vector<PosCollection> collectionsFrom(const json& body) {
 ui::Task<std::vector<PosCollection>> loadCollections(std::string sellerId) {
   if (sellerId.empty()) throw std::invalid_argument("POS collections require a business account");
   const std::string key = std::string(kPosCollectionsKeyPrefix) + sellerId;
-  std::vector<PosCollection> fresh;
-  bool ok = false;
-  try {
-    json filter = limitFilter();
-    api::ApiResponse r = co_await api::collectionAPI::list(filter);
-    fresh = collectionsFrom(r.data);
-    ok = true;
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  if (ok) {
+  json filter = limitFilter();
+  api::Response r = co_await api::collectionAPI::list(filter);
+  if (r) {
+    std::vector<PosCollection> fresh = collectionsFrom(r->data);
     storage::storage().set(key, toJson(fresh));
     co_return fresh;
   }

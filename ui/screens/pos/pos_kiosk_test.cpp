@@ -1,9 +1,9 @@
 // The till in kiosk mode: starting it, the routes it keeps out, the promo code and its re-check,
 // "PAY", the idle reset, the staff exit with its attempt limit, and a restart in kiosk mode.
-#include "ui/core/kiosk/kiosk_pin_modal.h"
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/core/kiosk/kiosk_theme.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 #include "ui/screens/pos/cart_panel.h"
 #include "ui/screens/pos/pos_screen.h"
 #include "ui/screens/pos/pos_test_support.h"

@@ -1,6 +1,5 @@
 #include "ui/screens/pos/pos_screen.h"
 
-#include "ui/core/kiosk/kiosk_pin_modal.h"
 #include "ui/core/kiosk/kiosk_store.h"
 #include "ui/core/kiosk/kiosk_theme.h"
 #include "ui/core/session/auth_store.h"
@@ -10,6 +9,7 @@
 #include "ui/runtime/app.h"
 #include "ui/scanning/camera_scanner_modal.h"
 #include "ui/scanning/find_by_code.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 #include "ui/screens/pos/branch_picker.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
@@ -61,8 +61,16 @@ PosScreen::PosScreen() : panel_(cart_, [this] { cartChanged(); }) {
   kioskStore.hydrate();
   if (kioskStore.state().active) kiosk::useKioskTheme().hydrate();
   grid_.setSeller(sellerId());
+  // The catalogue follows the synced products table here, not in render(): render only reads.
+  // It takes the snapshot itself, not useSyncedTable's rows: the till sorts by title, so the
+  // table's own newest-first order would be a wasted sort of every product.
+  sync::hydrateAll();
+  auto& products = sync::getTableStore("products");
+  catalogue_.update(products.getSnapshot());
 
   // The subscriptions are members, ended at retire: their listeners never outlive the screen.
+  productChanges_ = products.subscribe(
+      [this] { catalogue_.update(sync::getTableStore("products").getSnapshot()); });
   pointerPresses_ =
       app().page().subscribe([this](const ui::PageState& next, const ui::PageState& previous) {
         if (next.pointerPresses != previous.pointerPresses) touched();
@@ -94,8 +102,8 @@ bool PosScreen::wide() const {
 
 std::string PosScreen::sellerId() const {
   const json& seller = session::useAuthStore().state().seller;
-  std::string id = fieldText(seller, "_id");
-  return id.empty() ? fieldText(seller, "id") : id;
+  std::string id = displayTextOf(seller, "_id");
+  return id.empty() ? displayTextOf(seller, "id") : id;
 }
 
 void PosScreen::onShow() {
@@ -111,6 +119,7 @@ void PosScreen::onHide() {
 
 void PosScreen::retire() {
   idle_.cancel();
+  productChanges_.reset();
   pointerPresses_.reset();
   kioskChanges_.reset();
   sellerChanges_.reset();
@@ -136,7 +145,7 @@ void PosScreen::completeSale() {
 // --- adding
 
 void PosScreen::scanned(const std::string& raw) {
-  const std::string code = trimmedText(raw);
+  const std::string code = trimmed(raw);
   auto match = catalogue_.find(code);
   if (!match) {
     toast_.show(false, "Unknown code", code);
@@ -150,8 +159,8 @@ void PosScreen::scanned(const std::string& raw) {
       variant = active.front();
     } else if (active.size() > 1) {
       mode_ = Mode::Sell;
-      toast_.show(true, "Choose variant", fieldText(product, "title"));
-      spawn(pickProduct(fieldText(product, "_id")));
+      toast_.show(true, "Choose variant", displayTextOf(product, "title"));
+      spawn(pickProduct(displayTextOf(product, "_id")));
       return;
     }
   }
@@ -374,9 +383,9 @@ Node PosScreen::renderKioskHeader() {
   std::string logo;
   if (seller.is_object()) {
     if (auto it = seller.find("logo"); it != seller.end() && it->is_object())
-      logo = fieldText(*it, "url");
+      logo = displayTextOf(*it, "url");
   }
-  std::string store = fieldText(seller, "store_name");
+  std::string store = displayTextOf(seller, "store_name");
   if (store.empty()) store = "Order here";
   return header(cls("pos-kiosk-header row align-center gap-md"),
                 logo.empty() ? span(cls("pos-kiosk-logo"), iconNode("storefront", "icon-lg"))
@@ -424,10 +433,6 @@ Node PosScreen::renderSell(bool wideLayout) {
 }
 
 Node PosScreen::render() {
-  // The snapshot itself, not useSyncedTable's rows: the till sorts by title, so the table's own
-  // newest-first order would be a wasted sort of every product.
-  sync::hydrateAll();
-  catalogue_.update(sync::getTableStore("products").getSnapshot());
   const bool isKiosk = kiosk();
   const bool wideLayout = wide();
   const Mode mode = isKiosk ? Mode::Sell : mode_;

@@ -95,6 +95,7 @@ private:
   ui::Subscription pointerPresses_;
   ui::Subscription kioskChanges_;
   ui::Subscription sellerChanges_;
+  ui::Subscription productChanges_; // keeps catalogue_ on the synced products table
   ui::Scope idle_;
 };
 

@@ -1,11 +1,11 @@
 #include "ui/screens/pos/product_grid.h"
 
-#include "ui/core/sync/sync_components.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/context.h"
 #include "ui/runtime/windowed_list.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
+#include "ui/screens/sync/sync_components.h"
 
 #include <algorithm>
 
@@ -102,20 +102,20 @@ Node ProductGrid::renderTile(const json& product, const ProductGridProps& props)
                  *stock <= 0 ? std::string("Out")
                              : std::to_string(static_cast<long long>(*stock)) + " left");
   }
-  const std::string productId = fieldText(product, "_id");
-  return button(
-      cls("pos-tile column"), attr("data-product", productId),
-      div(cls("pos-tile-image"),
-          image ? img(src(*image), attr("alt", ""), attr("loading", "lazy"))
-                : iconNode("cube-outline", "icon-xl"),
-          std::move(badge)),
-      div(cls("pos-tile-title"), title(fieldText(product, "title")), fieldText(product, "title")),
-      div(cls("pos-tile-price num"), fmtMoney(priceOf(product, nullptr))),
-      when(!variants.empty(), div(cls("pos-tile-options muted text-xs"),
-                                  std::to_string(variants.size()) + " options")),
-      onClick([props, productId] {
-        if (props.onPick) props.onPick(productId);
-      }));
+  const std::string productId = displayTextOf(product, "_id");
+  return button(cls("pos-tile column"), attr("data-product", productId),
+                div(cls("pos-tile-image"),
+                    image ? img(src(*image), attr("alt", ""), attr("loading", "lazy"))
+                          : iconNode("cube-outline", "icon-xl"),
+                    std::move(badge)),
+                div(cls("pos-tile-title"), title(displayTextOf(product, "title")),
+                    displayTextOf(product, "title")),
+                div(cls("pos-tile-price num"), fmtMoney(priceOf(product, nullptr))),
+                when(!variants.empty(), div(cls("pos-tile-options muted text-xs"),
+                                            std::to_string(variants.size()) + " options")),
+                onClick([props, productId] {
+                  if (props.onPick) props.onPick(productId);
+                }));
 }
 
 Node ProductGrid::render(SellableCatalogue& catalogue, const ProductGridProps& props) {

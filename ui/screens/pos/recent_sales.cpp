@@ -34,8 +34,8 @@ int yearOf(money::EpochMillis ms) {
 } // namespace
 
 std::string saleTimeText(const json& order) {
-  std::string t = fieldText(order, "time_of_supply");
-  return t.empty() ? fieldText(order, "created_at") : t;
+  std::string t = displayTextOf(order, "time_of_supply");
+  return t.empty() ? displayTextOf(order, "created_at") : t;
 }
 
 std::optional<money::EpochMillis> saleTime(const json& order) {
@@ -51,13 +51,13 @@ int localDay(money::EpochMillis ms) {
 }
 
 bool isOfflineNumber(const json& order) {
-  return fieldText(order, "order_number").rfind("OFF-", 0) == 0;
+  return displayTextOf(order, "order_number").rfind("OFF-", 0) == 0;
 }
 
 std::string orderNumberText(const json& order) {
-  std::string n = fieldText(order, "order_number");
+  std::string n = displayTextOf(order, "order_number");
   if (!n.empty()) return n;
-  std::string id = fieldText(order, "_id");
+  std::string id = displayTextOf(order, "_id");
   if (id.size() > 6) id = id.substr(id.size() - 6);
   for (char& c : id)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -65,7 +65,7 @@ std::string orderNumberText(const json& order) {
 }
 
 std::string paymentMethodOf(const json& order) {
-  return lowerAscii(fieldText(objectField(order, "payment"), "method"));
+  return lowered(displayTextOf(objectField(order, "payment"), "method"));
 }
 
 double orderTotal(const json& order) {
@@ -74,7 +74,7 @@ double orderTotal(const json& order) {
 }
 
 std::string saleCustomerName(const json& order) {
-  std::string name = trimmedText(fieldText(objectField(order, "shipping_address"), "full_name"));
+  std::string name = trimmed(displayTextOf(objectField(order, "shipping_address"), "full_name"));
   if (!name.empty()) return name;
   const json& customer = objectField(order, "customer");
   if (!customer.empty()) {
@@ -107,12 +107,12 @@ bool matchesSalesFilter(const json& order, std::string_view key, money::EpochMil
 }
 
 bool matchesSalesSearch(const json& order, std::string_view text) {
-  const std::string needle = lowerAscii(trimmedText(text));
+  const std::string needle = lowered(trimmed(text));
   if (needle.empty()) return true;
-  for (const std::string& hay : {fieldText(order, "order_number"),
-                                 fieldText(objectField(order, "shipping_address"), "full_name"),
-                                 fieldText(objectField(order, "payment"), "mpesa_receipt")}) {
-    if (lowerAscii(hay).find(needle) != std::string::npos) return true;
+  for (const std::string& hay : {displayTextOf(order, "order_number"),
+                                 displayTextOf(objectField(order, "shipping_address"), "full_name"),
+                                 displayTextOf(objectField(order, "payment"), "mpesa_receipt")}) {
+    if (lowered(hay).find(needle) != std::string::npos) return true;
   }
   return false;
 }

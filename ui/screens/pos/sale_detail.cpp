@@ -1,8 +1,10 @@
 #include "ui/screens/pos/sale_detail.h"
 
+#include "ui/core/records/order_record.h"
 #include "ui/core/sync/offline_writers.h"
 #include "ui/core/sync/synced_table.h"
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/recent_sales.h"
@@ -13,11 +15,6 @@ using namespace html;
 using nlohmann::json;
 
 namespace {
-
-double number(const json& row, const char* key) {
-  auto it = row.find(key);
-  return it != row.end() && it->is_number() ? it->get<double>() : 0;
-}
 
 const json& objectOf(const json& row, const char* key) {
   static const json empty = json::object();
@@ -61,67 +58,62 @@ Node SaleDetail::render() {
                p(cls("muted"), "This sale is no longer on this device."));
   }
   const json& o = *row;
+  const records::Order order = records::Order::decode(o);
   const money::EpochMillis now = ui::Loop::current()->clock().wallNow();
-  const std::string orderNumber = fieldText(o, "order_number");
+  const std::string& orderNumber = order.orderNumber;
   const bool offline = isOfflineNumber(o);
-  const json& payment = objectOf(o, "payment");
-  const std::string method = lowerAscii(fieldText(payment, "method"));
+  const std::string method = lowered(order.payment.method);
 
   Node pills = div(cls("row wrap gap-xs"));
-  const std::string etims = fieldText(o, "etims_sync_status");
+  const std::string& etims = order.etimsSyncStatus;
   if (offline)
     pills.append(span(cls("pill pill-warning"), "Syncing"));
   else if (!etims.empty())
     pills.append(span(cls(etims == "synced" ? "pill pill-success" : "pill pill-info"),
                       etims == "synced" ? "eTIMS synced" : "eTIMS pending"));
   if (!tenderLabel(method).empty())
-    pills.append(span(cls("pill"), tenderLabel(method) +
-                                       (fieldText(payment, "status") == "paid" ? " · paid" : "")));
-  if (!fieldText(o, "location_name").empty())
-    pills.append(span(cls("pill"), title(fieldText(o, "location_name")),
-                      span(cls("truncate"), fieldText(o, "location_name"))));
+    pills.append(
+        span(cls("pill"), tenderLabel(method) + (order.payment.status == "paid" ? " · paid" : "")));
+  if (!order.locationName.empty())
+    pills.append(
+        span(cls("pill"), title(order.locationName), span(cls("truncate"), order.locationName)));
 
   Node items = div(cls("column gap-xs"));
-  auto list = o.find("items");
-  if (list == o.end() || !list->is_array() || list->empty()) {
+  if (order.items.empty()) {
     items.append(p(cls("muted"), "No line items"));
   } else {
-    for (const auto& item : *list) {
-      std::string name = fieldText(item, "title");
+    for (const auto& item : order.items) {
+      std::string name = item.title;
       if (name.empty()) name = "Item";
-      std::string variant = fieldText(item, "variant_name");
-      if (variant.empty()) variant = fieldText(item, "variant_title");
-      const double qty = number(item, "quantity");
-      const double price = number(item, "price");
-      double subtotal = number(item, "subtotal");
-      if (item.find("subtotal") == item.end()) subtotal = roundToCent(qty * price);
+      std::string variant = item.variantName;
+      if (variant.empty()) variant = item.variantTitle;
+      const double price = item.price;
+      const double subtotal =
+          item.subtotal.value_or(money::roundShillings(item.quantity * item.price));
       items.append(div(
           cls("row between gap-md"),
           div(cls("column grow"), div(cls("semibold clamp-3"), title(name), name),
               when(!variant.empty(), div(cls("muted text-sm truncate"), title(variant), variant)),
-              div(cls("muted text-sm num"), fieldText(item, "quantity") + " × " + fmtMoney(price))),
+              div(cls("muted text-sm num"), item.quantityText + " × " + fmtMoney(price))),
           div(cls("num"), testId("sale-line-total"), fmtMoney(subtotal))));
     }
   }
 
   Node totals = div(cls("column gap-2xs"));
-  totals.append(detailRow("Subtotal", fmtMoney(number(o, "subtotal"))));
-  if (number(o, "discount") > 0)
-    totals.append(detailRow("Discount", "-" + fmtMoney(number(o, "discount"))));
-  if (number(o, "shipping_cost") > 0)
-    totals.append(detailRow("Shipping", fmtMoney(number(o, "shipping_cost"))));
-  if (number(o, "service_fee") > 0) {
+  totals.append(detailRow("Subtotal", fmtMoney(order.subtotal)));
+  if (order.discount > 0) totals.append(detailRow("Discount", "-" + fmtMoney(order.discount)));
+  if (order.shippingCost > 0) totals.append(detailRow("Shipping", fmtMoney(order.shippingCost)));
+  if (order.serviceFee > 0) {
     std::string fee = method == "mpesa" ? "M-Pesa fee" : method == "card" ? "Card fee" : "Fee";
-    if (number(o, "service_fee_rate") > 0)
-      fee += " (" + ratePercentText(number(o, "service_fee_rate")) + "%)";
-    totals.append(detailRow(fee, fmtMoney(number(o, "service_fee"))));
+    if (order.serviceFeeRate > 0) fee += " (" + ratePercentText(order.serviceFeeRate) + "%)";
+    totals.append(detailRow(fee, fmtMoney(order.serviceFee)));
   }
   totals.append(div(cls("row between gap-md pos-total bold"), div("Total"),
-                    div(cls("num"), fmtMoney(orderTotal(o)))));
+                    div(cls("num"), fmtMoney(order.total.value_or(0)))));
 
   Node paymentRows = nothing();
-  const std::string ref = fieldText(payment, "mpesa_receipt");
-  const std::string paidAt = fieldText(payment, "paid_at");
+  const std::string& ref = order.payment.mpesaReceipt;
+  const std::string& paidAt = order.payment.paidAt;
   if (!ref.empty() || !paidAt.empty()) {
     Node rows = div(cls("column gap-2xs"));
     if (!ref.empty()) rows.append(detailTextRow("M-Pesa ref", ref));
@@ -133,18 +125,18 @@ Node SaleDetail::render() {
   const json& address = objectOf(o, "shipping_address");
   const json& customer = objectOf(o, "customer");
   const std::string name = saleCustomerName(o);
-  std::string phone = fieldText(address, "phone");
-  if (phone.empty()) phone = fieldText(customer, "phone");
-  std::string email = fieldText(customer, "email");
-  if (email.empty()) email = fieldText(address, "email");
+  std::string phone = displayTextOf(address, "phone");
+  if (phone.empty()) phone = displayTextOf(customer, "phone");
+  std::string email = displayTextOf(customer, "email");
+  if (email.empty()) email = displayTextOf(address, "email");
   Node customerRows =
       div(cls("column gap-2xs"),
           detailTextRow("Name", name.empty() ? std::string("Walk-in customer") : name),
           when(!phone.empty(), detailTextRow("Phone", phone)),
           when(!email.empty(), detailTextRow("Email", email)));
 
-  const std::string notes = fieldText(o, "notes");
-  const std::string clientUuid = fieldText(o, "client_uuid");
+  const std::string notes = displayTextOf(o, "notes");
+  const std::string clientUuid = displayTextOf(o, "client_uuid");
   Node link = nothing();
   if (!clientUuid.empty()) {
     const std::string url = sync::receiptRedirectUrl(clientUuid);

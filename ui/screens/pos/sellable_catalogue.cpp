@@ -25,7 +25,7 @@ public:
     if (U_FAILURE(status)) collator_.reset();
   }
   std::string keyOf(const std::string& title) {
-    if (!collator_) return lowerAscii(title);
+    if (!collator_) return lowered(title);
     icu::UnicodeString text = icu::UnicodeString::fromUTF8(title);
     std::string key(64, '\0');
     int32_t n = collator_->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
@@ -43,14 +43,7 @@ private:
 };
 
 // A record's code the way findByCode reads it: text normalised, whole numbers written out.
-std::string codeOf(const json& record, const char* key) {
-  if (!record.is_object()) return {};
-  auto it = record.find(key);
-  if (it == record.end()) return {};
-  if (it->is_string()) return scanning::normalizeCode(it->get_ref<const std::string&>());
-  if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
-  return {};
-}
+using scanning::codeOf;
 
 } // namespace
 
@@ -71,11 +64,11 @@ SellableCatalogue::Entry SellableCatalogue::entryFor(const sync::RowPtr& row) {
   const json& p = *row;
   e.sellable = p.is_object() && sellable(p);
   if (!e.sellable) return e;
-  const std::string title = fieldText(p, "title");
+  const std::string title = displayTextOf(p, "title");
   e.sortKey = keys.keyOf(title);
-  e.id = fieldText(p, "_id");
-  e.searchText = lowerAscii(title) + '\n' + lowerAscii(fieldText(p, "sku")) + '\n' +
-                 lowerAscii(fieldText(p, "barcode"));
+  e.id = displayTextOf(p, "_id");
+  e.searchText = lowered(title) + '\n' + lowered(displayTextOf(p, "sku")) + '\n' +
+                 lowered(displayTextOf(p, "barcode"));
   e.barcode = codeOf(p, "barcode");
   e.sku = codeOf(p, "sku");
   if (auto variants = p.find("variants"); variants != p.end() && variants->is_array()) {
@@ -198,7 +191,7 @@ std::optional<scanning::CodeMatch> SellableCatalogue::find(std::string_view code
 const std::vector<std::size_t>&
 SellableCatalogue::filtered(const std::string& search,
                             const std::optional<std::string>& collectionId) {
-  std::string needle = lowerAscii(trimmedText(search));
+  std::string needle = lowered(trimmed(search));
   needle.erase(std::remove(needle.begin(), needle.end(), '\n'), needle.end());
   if (filterVersion_ == version() && filterSearch_ == needle && filterCollection_ == collectionId)
     return filtered_;

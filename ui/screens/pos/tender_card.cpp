@@ -26,34 +26,32 @@ void TenderSheet::dropCard(std::string error, bool declined) {
 }
 
 ui::Task<void> TenderSheet::startCard() {
-  if (starting_ || pinInvalid() || !online() || !cardPaymentsReady(request_.seller)) co_return;
+  if (busy() || pinInvalid() || !online() || !cardPaymentsReady(request_.seller)) co_return;
   error_.clear();
   if (pending_ && pending_->method == "card" && !pending_->authorizationUrl.empty()) {
     showCard();
     co_return;
   }
-  starting_ = true;
-  json answer;
-  try {
-    json body = cardCheckoutBody(request_, extras());
-    api::ApiResponse r = co_await api::posAPI::checkout(body);
-    answer = std::move(r.data);
-  } catch (const std::exception& e) {
-    starting_ = false;
-    error_ = api::errorMessage(e, "Could not start the card payment");
+  work_ = StartingCard{};
+  json body = cardCheckoutBody(request_, extras());
+  api::Response r = co_await api::posAPI::checkout(body);
+  if (!r) {
+    finished<StartingCard>();
+    error_ = r.error().message("Could not start the card payment");
     co_return;
   }
-  starting_ = false;
+  json answer = std::move(r->data);
+  finished<StartingCard>();
   PendingCharge charge;
   charge.method = "card";
-  charge.orderId = fieldText(answer, "order_id");
-  charge.orderNumber = fieldText(answer, "order_number");
+  charge.orderId = displayTextOf(answer, "order_id");
+  charge.orderNumber = displayTextOf(answer, "order_number");
   charge.fingerprint = fingerprint_;
   charge.amount = answerAmount(answer).value_or(cardAmount());
   charge.authorizationUrl = httpsLink(answer, "authorization_url");
-  charge.reference = fieldText(answer, "reference");
+  charge.reference = displayTextOf(answer, "reference");
   charge.receiptUrl = httpsLink(answer, "receipt_url");
-  if (fieldText(answer, "status") == "paid") {
+  if (displayTextOf(answer, "status") == "paid") {
     pending_ = charge;
     completePaid(answer);
     co_return;
@@ -124,8 +122,8 @@ Node TenderSheet::renderCard() {
                    "the customer scans it and pays on their phone."),
              std::move(feeBox),
              button(cls("btn btn-primary btn-lg btn-block"),
-                    disabled(starting_ || pinInvalid() || checking_),
-                    starting_ ? Node(span(cls("spinner spinner-white"))) : nothing(),
+                    disabled(doing<StartingCard>() || pinInvalid() || checking()),
+                    doing<StartingCard>() ? Node(span(cls("spinner spinner-white"))) : nothing(),
                     "Generate QR · " + fmtMoney(cardAmount()),
                     onClick([this] { spawn(startCard()); })));
 }

@@ -28,7 +28,7 @@ std::vector<double> quickCashAmounts(double due) {
 }
 
 std::string plainAmount(double amount) {
-  std::string text = fmt::format("{:.2f}", roundToCent(amount));
+  std::string text = fmt::format("{:.2f}", money::roundShillings(amount));
   while (!text.empty() && text.back() == '0')
     text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
@@ -89,10 +89,11 @@ Node renderCashTender(CashEntry& entry, double due, std::function<void()> change
   Node pill = nothing();
   if (!entry.empty()) {
     const double tendered = entry.tendered();
-    pill = tendered < due ? span(cls("pill pill-error pos-tender-pill"), testId("cash-pill"),
-                                 "Short " + fmtMoney(roundToCent(due - tendered)))
-                          : span(cls("pill pill-success pos-tender-pill"), testId("cash-pill"),
-                                 "Change " + fmtMoney(std::max(0.0, roundToCent(tendered - due))));
+    pill = tendered < due
+               ? span(cls("pill pill-error pos-tender-pill"), testId("cash-pill"),
+                      "Short " + fmtMoney(money::roundShillings(due - tendered)))
+               : span(cls("pill pill-success pos-tender-pill"), testId("cash-pill"),
+                      "Change " + fmtMoney(std::max(0.0, money::roundShillings(tendered - due))));
   }
   Node chips = div(cls("row wrap gap-xs pos-cash-chips"));
   chips.append(button(cls("btn btn-secondary btn-sm"), "Exact",

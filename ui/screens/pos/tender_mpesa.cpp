@@ -63,14 +63,14 @@ ui::Task<void> TenderSheet::pollPending() {
     const bool last = ui::App::current().loop().now() >= deadline_;
     std::optional<json> answer = co_await checkPending();
     if (!pending_) co_return;
-    const std::string status = answer ? fieldText(*answer, "status") : std::string();
+    const std::string status = answer ? displayTextOf(*answer, "status") : std::string();
     const bool card = pending_->method == "card";
     if (status == "paid") {
       completePaid(*answer);
       co_return;
     }
     if (status == "failed") {
-      std::string reason = fieldText(*answer, "failure_reason");
+      std::string reason = displayTextOf(*answer, "failure_reason");
       if (card)
         dropCard(reason.empty() ? "The card charge was declined." : reason, true);
       else
@@ -91,41 +91,35 @@ ui::Task<void> TenderSheet::pollPending() {
 }
 
 ui::Task<void> TenderSheet::sendPrompt() {
-  if (sending_ || !phoneValid()) co_return;
-  sending_ = true;
+  if (busy() || !phoneValid()) co_return;
+  work_ = SendingPrompt{};
   error_.clear();
   const bool again = pending_ && pending_->method == "mpesa";
   const std::string phone = phone_;
-  json answer;
-  bool failed = false;
-  try {
-    api::ApiResponse r;
-    if (again) {
-      r = co_await api::posAPI::retryStk(pending_->orderId, phone);
-    } else {
-      json body = mpesaCheckoutBody(request_, extras(), phone);
-      r = co_await api::posAPI::checkout(body);
-    }
-    answer = std::move(r.data);
-  } catch (const std::exception& e) {
-    failed = true;
-    error_ = api::errorMessage(e, "Could not send the M-Pesa prompt");
+  std::optional<api::Response> r;
+  if (again) {
+    r = co_await api::posAPI::retryStk(pending_->orderId, phone);
+  } else {
+    json body = mpesaCheckoutBody(request_, extras(), phone);
+    r = co_await api::posAPI::checkout(body);
   }
-  if (failed) {
-    sending_ = false;
+  if (!*r) {
+    error_ = r->error().message("Could not send the M-Pesa prompt");
+    finished<SendingPrompt>();
     if (!again) co_return;
     // The order may be paid by now (a prompt answered late): then that is the sale.
     std::optional<json> status = co_await checkPending();
-    if (status && fieldText(*status, "status") == "paid") completePaid(*status);
+    if (status && displayTextOf(*status, "status") == "paid") completePaid(*status);
     co_return;
   }
-  sending_ = false;
-  if (fieldText(answer, "status") == "paid") {
+  json answer = std::move((*r)->data);
+  finished<SendingPrompt>();
+  if (displayTextOf(answer, "status") == "paid") {
     PendingCharge charge;
     charge.method = "mpesa";
-    charge.orderId = fieldText(answer, "order_id");
+    charge.orderId = displayTextOf(answer, "order_id");
     if (charge.orderId.empty() && pending_) charge.orderId = pending_->orderId;
-    charge.orderNumber = fieldText(answer, "order_number");
+    charge.orderNumber = displayTextOf(answer, "order_number");
     pending_ = charge;
     completePaid(answer);
     co_return;
@@ -133,8 +127,8 @@ ui::Task<void> TenderSheet::sendPrompt() {
   waitingAmount_ = answerAmount(answer).value_or(mpesaAmount());
   PendingCharge charge;
   charge.method = "mpesa";
-  charge.orderId = fieldText(answer, "order_id");
-  charge.orderNumber = fieldText(answer, "order_number");
+  charge.orderId = displayTextOf(answer, "order_id");
+  charge.orderNumber = displayTextOf(answer, "order_number");
   if (again) {
     if (charge.orderId.empty()) charge.orderId = pending_->orderId;
     if (charge.orderNumber.empty()) charge.orderNumber = pending_->orderNumber;
@@ -200,10 +194,10 @@ Node TenderSheet::renderMpesa() {
                  div(cls("row between semibold"), div("Customer pays"),
                      div(cls("num"), fmtMoney(mpesaAmount()))));
   }
-  const bool enabled = phoneValid() && !pinInvalid() && !sending_ && !checking_;
+  const bool enabled = phoneValid() && !pinInvalid() && !doing<SendingPrompt>() && !checking();
   return div(cls("column gap-sm pos-tender-mpesa"), renderPhoneEntry(), std::move(feeBox),
              button(cls("btn btn-primary btn-lg btn-block"), disabled(!enabled),
-                    sending_ ? Node(span(cls("spinner spinner-white"))) : nothing(),
+                    doing<SendingPrompt>() ? Node(span(cls("spinner spinner-white"))) : nothing(),
                     "Send prompt · " + fmtMoney(mpesaAmount()),
                     onClick([this] { spawn(sendPrompt()); })),
              p(cls("muted text-sm"),
@@ -227,13 +221,13 @@ Node TenderSheet::renderWaiting() {
 }
 
 Node TenderSheet::renderFailed() {
-  const bool enabled = phoneValid() && !sending_ && !checking_;
+  const bool enabled = phoneValid() && !doing<SendingPrompt>() && !checking();
   return div(cls("column gap-sm pos-tender-failed"),
              p(cls("semibold text-error"), role("alert"), "Not confirmed"), p(promptReason_),
              renderPhoneEntry(), when(!error_.empty(), p(cls("field-error"), error_)),
              button(cls("btn btn-primary btn-block"), disabled(!enabled),
-                    sending_ ? Node(span(cls("spinner spinner-white"))) : nothing(), "Send again",
-                    onClick([this] { spawn(sendPrompt()); })),
+                    doing<SendingPrompt>() ? Node(span(cls("spinner spinner-white"))) : nothing(),
+                    "Send again", onClick([this] { spawn(sendPrompt()); })),
              button(cls("btn btn-ghost btn-block"), "Back to payment methods", onClick([this] {
                       prompt_ = Prompt::Idle;
                       promptReason_.clear();

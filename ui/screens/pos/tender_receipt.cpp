@@ -24,8 +24,8 @@ json orderFromRow(json row) {
   if (auto items = row.find("items"); items != row.end() && items->is_array()) {
     for (json& item : *items) {
       if (!item.is_object()) continue;
-      if (fieldText(item, "variant_title").empty())
-        item["variant_title"] = fieldText(item, "variant_name");
+      if (displayTextOf(item, "variant_title").empty())
+        item["variant_title"] = displayTextOf(item, "variant_name");
     }
   }
   return row;
@@ -37,12 +37,12 @@ json orderFromSheet(const ReceiptSource& s) {
   json order = json::object();
   order["_id"] = s.sale.orderId;
   order["order_number"] = s.sale.orderNumber;
-  std::string currency = fieldText(s.request->seller, "currency");
+  std::string currency = displayTextOf(s.request->seller, "currency");
   order["currency"] = currency.empty() ? std::string("KES") : currency;
   order["subtotal"] = totals.subtotal;
   order["discount"] = totals.discount;
   order["service_fee"] =
-      std::max(0.0, roundToCent(s.sale.total - (totals.subtotal - totals.discount)));
+      std::max(0.0, money::roundShillings(s.sale.total - (totals.subtotal - totals.discount)));
   order["total"] = s.sale.total;
   json items = json::array();
   for (const CartLine& line : cart.lines) {
@@ -98,7 +98,7 @@ Node merchantBanner() {
 Node receiptSheet(const json& order, const json& seller) {
   auto& templates = documents::usePrintTemplatesStore();
   for (const json& t : templates.state().templates) {
-    if (fieldText(t, "type") == "receipt" && t.value("is_default", false) == true)
+    if (displayTextOf(t, "type") == "receipt" && t.value("is_default", false) == true)
       return documents::renderTemplate(documents::TemplateKind::receipt, order, seller,
                                        t.value("settings", json()));
   }
@@ -131,7 +131,7 @@ std::string receiptDialogDocument(const json& order, const json& seller, int pap
       pages.push_back(fragment(merchantBanner(), std::move(copy)));
     }
   }
-  return documents::wrapDocument(pages, "Receipt " + fieldText(order, "order_number"));
+  return documents::wrapDocument(pages, "Receipt " + displayTextOf(order, "order_number"));
 }
 
 ui::Task<ReceiptPrintOutcome> printTenderReceipt(json order, json seller, bool cash, bool kiosk) {
@@ -144,7 +144,7 @@ ui::Task<ReceiptPrintOutcome> printTenderReceipt(json order, json seller, bool c
     sale.order = printing::receiptOrderFromJson(order);
     sale.store = printing::receiptStoreFromJson(seller);
     sale.cash = cash;
-    if (std::string client = fieldText(order, "client_uuid"); !client.empty())
+    if (std::string client = displayTextOf(order, "client_uuid"); !client.empty())
       sale.fallbackQrUrl = sync::receiptRedirectUrl(client);
     printer::PrintResult sent = co_await printer::printSaleReceipt(std::move(sale), config);
     if (sent) {

@@ -108,7 +108,7 @@ sync::OfflineOrderInput offlineOrderInput(const TenderRequest& request, const st
   in.serviceFeeAmount = 0;
   in.serviceFeeRate = 0;
   in.paymentMethod = method;
-  if (std::string currency = fieldText(request.seller, "currency"); !currency.empty())
+  if (std::string currency = displayTextOf(request.seller, "currency"); !currency.empty())
     in.currency = currency;
   in.notes = cart.note;
   if (request.till) {
@@ -133,9 +133,9 @@ std::optional<double> answerAmount(const json& answer) {
 
 SaleResult saleResultFromCounterSale(const json& answer) {
   SaleResult r;
-  r.clientUuid = fieldText(answer, "client_uuid");
-  r.orderId = fieldText(answer, "order_id");
-  r.orderNumber = fieldText(answer, "order_number");
+  r.clientUuid = displayTextOf(answer, "client_uuid");
+  r.orderId = displayTextOf(answer, "order_id");
+  r.orderNumber = displayTextOf(answer, "order_number");
   if (!r.clientUuid.empty()) r.receiptUrl = sync::receiptRedirectUrl(r.clientUuid);
   if (auto it = answer.find("total"); it != answer.end() && it->is_number())
     r.total = it->get<double>();
@@ -153,8 +153,8 @@ SaleResult saleResultFromOffline(const sync::OfflineOrderResult& recorded) {
 }
 
 std::string httpsLink(const json& answer, const char* key) {
-  const std::string url = trimmedText(fieldText(answer, key));
-  if (lowerAscii(url.substr(0, 8)) != "https://" || url.size() <= 8) return {};
+  const std::string url = trimmed(displayTextOf(answer, key));
+  if (lowered(url.substr(0, 8)) != "https://" || url.size() <= 8) return {};
   for (char c : url)
     if (static_cast<unsigned char>(c) <= 0x20) return {};
   return url;

@@ -30,7 +30,7 @@ TenderSheet::TenderSheet(TenderRequest request)
     ui::App::current().effects().focus(".pos-tender-method");
 
   if (const auto& customer = request_.cart.customer) {
-    if (customer->kra_pin && !trimmedText(*customer->kra_pin).empty()) {
+    if (customer->kra_pin && !trimmed(*customer->kra_pin).empty()) {
       b2b_ = true;
       pin_ = normalizeKraPin(*customer->kra_pin).substr(0, kPinLength);
     }
@@ -57,23 +57,23 @@ bool TenderSheet::online() const {
 
 double TenderSheet::due() const {
   const CartTotals t = request_.cart.totals();
-  return roundToCent(t.subtotal - t.discount);
+  return money::roundShillings(t.subtotal - t.discount);
 }
 
 double TenderSheet::mpesaAmount() const {
   const CartTotals t = request_.cart.totals();
-  return roundToCent(due() + mpesaFeeFor(request_.seller, t.subtotal - t.discount));
+  return money::roundShillings(due() + mpesaFeeFor(request_.seller, t.subtotal - t.discount));
 }
 
 double TenderSheet::cardAmount() const {
   const CartTotals t = request_.cart.totals();
-  return roundToCent(due() + cardFeeFor(request_.seller, t.subtotal - t.discount));
+  return money::roundShillings(due() + cardFeeFor(request_.seller, t.subtotal - t.discount));
 }
 
 SaleExtras TenderSheet::extras() const {
   SaleExtras e;
   if (b2b_) e.taxId = normalizeKraPin(pin_);
-  if (promoterOn_) e.promoterCode = upperAscii(trimmedText(promoter_));
+  if (promoterOn_) e.promoterCode = upperAscii(trimmed(promoter_));
   return e;
 }
 
@@ -127,12 +127,12 @@ void TenderSheet::retire() {
 }
 
 void TenderSheet::dismiss() {
-  if (recording_ || sending_ || starting_) return;
+  if (doing<Recording>() || doing<SendingPrompt>() || doing<StartingCard>()) return;
   requestClose();
 }
 
 void TenderSheet::requestClose() {
-  if (checking_) return;
+  if (checking()) return;
   if (success_) {
     // The sale is recorded: closing must not leave its cart to be charged again.
     complete();
@@ -148,20 +148,17 @@ void TenderSheet::requestClose() {
 ui::Task<std::optional<json>> TenderSheet::checkPending() {
   if (!pending_) co_return std::nullopt;
   const std::string orderId = pending_->orderId;
-  try {
-    api::ApiResponse r = co_await api::posAPI::paymentStatus(orderId);
-    co_return r.data;
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  api::Response r = co_await api::posAPI::paymentStatus(orderId);
+  if (!r) co_return std::nullopt;
+  co_return std::move(r->data);
 }
 
 ui::Task<void> TenderSheet::closeAfterCheck() {
-  checking_ = true;
+  work_ = CheckingPending{};
   pollScope_.cancel(); // the close's own check replaces the next poll
   std::optional<json> answer = co_await checkPending();
-  checking_ = false;
-  if (answer && fieldText(*answer, "status") == "paid") {
+  finished<CheckingPending>();
+  if (answer && displayTextOf(*answer, "status") == "paid") {
     completePaid(*answer);
     co_return;
   }
@@ -170,10 +167,10 @@ ui::Task<void> TenderSheet::closeAfterCheck() {
 }
 
 ui::Task<void> TenderSheet::checkAdoptedPending() {
-  checking_ = true;
+  work_ = CheckingPending{};
   std::optional<json> answer = co_await checkPending();
-  checking_ = false;
-  if (answer && fieldText(*answer, "status") == "paid" && !success_) completePaid(*answer);
+  finished<CheckingPending>();
+  if (answer && displayTextOf(*answer, "status") == "paid" && !success_) completePaid(*answer);
 }
 
 void TenderSheet::completePaid(const json& answer) {
@@ -182,14 +179,14 @@ void TenderSheet::completePaid(const json& answer) {
   pollScope_.cancel();
   SaleResult sale;
   sale.orderId = charge.orderId;
-  sale.orderNumber = fieldText(answer, "order_number");
+  sale.orderNumber = displayTextOf(answer, "order_number");
   if (sale.orderNumber.empty()) sale.orderNumber = charge.orderNumber;
   if (charge.method == "card") {
     sale.total = answerAmount(answer).value_or(charge.amount);
     sale.receiptUrl = charge.receiptUrl;
   } else {
     sale.total = answerAmount(answer).value_or(mpesaAmount());
-    if (std::string receipt = fieldText(answer, "mpesa_receipt"); !receipt.empty())
+    if (std::string receipt = displayTextOf(answer, "mpesa_receipt"); !receipt.empty())
       mpesaReceipt_ = receipt;
   }
   prompt_ = Prompt::Idle;
@@ -201,13 +198,13 @@ void TenderSheet::completePaid(const json& answer) {
 // --- recording
 
 bool TenderSheet::confirmEnabled() const {
-  if (method_ == Method::None || recording_ || checking_ || pinInvalid()) return false;
+  if (method_ == Method::None || doing<Recording>() || checking() || pinInvalid()) return false;
   if (method_ == Method::Cash) return !(cash_.tendered() < due());
   return method_ == Method::Mpesa && !online();
 }
 
 ui::Task<void> TenderSheet::record() {
-  if (recording_ || !confirmEnabled()) co_return;
+  if (doing<Recording>() || !confirmEnabled()) co_return;
   const SaleExtras e = extras();
   const bool offline = !online();
   if (!e.taxId.empty() && offline) {
@@ -221,52 +218,60 @@ ui::Task<void> TenderSheet::record() {
     co_return;
   }
   const std::string method = method_ == Method::Cash ? "cash" : "mpesa";
-  recording_ = true;
+  work_ = Recording{};
   error_.clear();
   // A prompt or card payment still pending for this cart may have been paid meanwhile: then
   // this sale is that one, and nothing is recorded a second time.
   if (pending_) {
-    checking_ = true;
+    work_ = Recording{true};
     std::optional<json> answer = co_await checkPending();
-    checking_ = false;
-    if (answer && fieldText(*answer, "status") == "paid") {
-      recording_ = false;
+    if (doing<Recording>()) work_ = Recording{false};
+    if (answer && displayTextOf(*answer, "status") == "paid") {
+      finished<Recording>();
       completePaid(*answer);
       co_return;
     }
   }
-  const double change = method == "cash" ? std::max(0.0, roundToCent(cash_.tendered() - due())) : 0;
-  try {
-    SaleResult sale;
-    if (needsBackendSale(e)) {
-      json body = counterSaleBody(request_, e, method);
-      api::ApiResponse r = co_await api::posAPI::sale(body);
-      sale = saleResultFromCounterSale(r.data);
-    } else {
+  const double change =
+      method == "cash" ? std::max(0.0, money::roundShillings(cash_.tendered() - due())) : 0;
+  SaleResult sale;
+  std::optional<api::Error> failure;
+  if (needsBackendSale(e)) {
+    json body = counterSaleBody(request_, e, method);
+    api::Response r = co_await api::posAPI::sale(body);
+    if (r)
+      sale = saleResultFromCounterSale(r->data);
+    else
+      failure = r.error();
+  } else {
+    try {
       sync::OfflineOrderInput input = offlineOrderInput(request_, method);
       sale = saleResultFromOffline(sync::createOfflineOrder(input));
       successOffline_ = offline;
+    } catch (const std::exception& ex) { // the device could not keep the sale
+      failure = api::Error::local(ex.what());
     }
-    recording_ = false;
-    // The pending order was not paid: this sale replaces it.
-    if (pending_) setPending(std::nullopt);
-    change_ = change;
-    showSuccess(std::move(sale), method);
-  } catch (const std::exception& ex) {
-    recording_ = false;
-    error_ = api::errorMessage(ex, "Could not record the sale");
   }
+  finished<Recording>();
+  if (failure) {
+    error_ = failure->message("Could not record the sale");
+    co_return;
+  }
+  // The pending order was not paid: this sale replaces it.
+  if (pending_) setPending(std::nullopt);
+  change_ = change;
+  showSuccess(std::move(sale), method);
 }
 
 // --- rendering
 
 Node TenderSheet::renderHeader() {
-  const bool busy = recording_ || sending_ || starting_ || checking_;
+  const bool waiting = busy();
   return div(cls("row between align-center pos-tender-header"),
              div(cls("column"), h2(cls("dialog-title"), kiosk() ? "Pay" : "Charge"),
                  span(cls("muted num"), fmtMoney(due()))),
              button(cls("btn btn-ghost btn-icon"), ariaLabel("Close"), iconNode("close"),
-                    disabled(busy), onClick([this] { requestClose(); })));
+                    disabled(waiting), onClick([this] { requestClose(); })));
 }
 
 Node TenderSheet::renderMethods() {
@@ -344,7 +349,7 @@ Node TenderSheet::renderConfirm() {
     text = "Record M-Pesa · " + fmtMoney(due());
   return button(cls("btn btn-primary btn-lg btn-block pos-tender-confirm"),
                 disabled(!confirmEnabled()),
-                recording_ ? Node(span(cls("spinner spinner-white"))) : nothing(), text,
+                doing<Recording>() ? Node(span(cls("spinner spinner-white"))) : nothing(), text,
                 onClick([this] { spawn(record()); }));
 }
 
@@ -383,7 +388,7 @@ Node TenderSheet::render() {
                          : "sheet pos-tender column gap-md"),
              role("dialog"), attr("aria-modal", "true"), ariaLabel(kiosk() ? "Pay" : "Charge"),
              testId("tender-sheet"), renderHeader(),
-             when(checking_, p(cls("muted text-sm"), "Checking the payment…")), std::move(body));
+             when(checking(), p(cls("muted text-sm"), "Checking the payment…")), std::move(body));
 }
 
 } // namespace vx::pos

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 
 namespace vx::pos {
 
@@ -122,10 +123,28 @@ private:
   std::string promptReason_;
   ui::Millis deadline_ = 0;
   double waitingAmount_ = 0;
-  bool sending_ = false;
-  bool starting_ = false;
-  bool recording_ = false;
-  bool checking_ = false; // a close or a recording waits for the pending order's status
+  // What the sheet waits for, one thing at a time: nothing, the M-Pesa prompt to go out, the
+  // card checkout to start, the sale to be recorded (first checking the pending order's status
+  // when there is one), or the pending order's status alone (a close, an adopted charge).
+  struct Idle {};
+  struct SendingPrompt {};
+  struct StartingCard {};
+  struct Recording {
+    bool checkingPending = false;
+  };
+  struct CheckingPending {};
+  using Work = std::variant<Idle, SendingPrompt, StartingCard, Recording, CheckingPending>;
+  Work work_;
+  template <class S> bool doing() const { return std::holds_alternative<S>(work_); }
+  bool busy() const { return !doing<Idle>(); }
+  bool checking() const {
+    return doing<CheckingPending>() ||
+           (doing<Recording>() && std::get<Recording>(work_).checkingPending);
+  }
+  // Back to idle, unless something else has started meanwhile.
+  template <class S> void finished() {
+    if (doing<S>()) work_ = Idle{};
+  }
   std::optional<PendingCharge> pending_;
   bool cardShown_ = false; // the QR of the pending card payment is on screen
   std::string mpesaReceipt_;

@@ -1,13 +1,15 @@
 // The payment sheet against the sandbox on the virtual clock: cash on the device, M-Pesa prompts
 // (paid, failed, at the deadline, at once), the card QR, the buyer's PIN and promoter code, the
 // kiosk, charges that stay with their cart (one order, never two), and the receipt printer.
-#include "ui/core/kiosk/kiosk_pin_modal.h"
 #include "ui/core/kiosk/kiosk_store.h"
+#include "ui/core/money/money.h"
 #include "ui/core/storage/forced_offline.h"
 #include "ui/core/storage/sync_storage.h"
 #include "ui/core/sync/outbox.h"
 #include "ui/printing/printer_store.h"
 #include "ui/printing/printer_test_support.h"
+#include "ui/printing/receipt/receipt_records.h"
+#include "ui/screens/kiosk/kiosk_pin_modal.h"
 #include "ui/screens/pos/pos_test_support.h"
 #include "ui/screens/pos/tender_sheet.h"
 
@@ -124,6 +126,81 @@ TEST_F(TenderTill, CashIsRecordedOnTheDeviceWithItsChange) {
   h.scan(productBarcode(1));
   charge("CHARGE Ksh 185");
   EXPECT_EQ(h.button("Cash").attr("aria-pressed"), "true");
+}
+
+// Sales whose figures are exact halves of a cent or of a shilling, where rounding halves up (the
+// till's decimal shillings) and to the even cent (toCents) part: the cart, the payment sheet, the
+// success view and the receipt record show the same figures, the till's.
+TEST_F(TenderTill, EveryFigureOfASaleAgreesWhereTheTwoRoundingsPart) {
+  struct Case {
+    int product;
+    int count;
+    const char* percent; // typed into the discount, "" for none
+    double half;         // the figure that is an exact half: of a cent, or of a whole shilling
+    bool ofCent;
+    double discount; // halves up; to the even cent it would be one cent less
+    double total;
+    double mpesa; // total + the M-Pesa fee in whole shillings, halves up
+    double card;  // total + the card fee at 2.9 %
+    const char* discountText;
+    const char* totalText;
+    const char* mpesaText;
+    const char* cardText;
+  };
+  const Case cases[] = {
+      // 185 × 12.5 % = 23.125: 23.13, not 23.12.
+      {1, 1, "12.5", 23.125, true, 23.13, 161.87, 163.87, 166.87, "Ksh 23.13", "Ksh 161.87",
+       "Ksh 163.87", "Ksh 166.87"},
+      // M-Pesa fee 300 × 1.5 % = 4.5: 5, not 4.
+      {11, 5, "", 4.5, false, 0, 300, 305, 309, "", "Ksh 300", "Ksh 305", "Ksh 309"},
+      // M-Pesa fee 1,500 × 1.5 % = 22.5: 23, not 22.
+      {13, 10, "", 22.5, false, 0, 1500, 1523, 1544, "", "Ksh 1,500", "Ksh 1,523", "Ksh 1,544"},
+  };
+  signIn();
+  openTill();
+  storage::setForcedOffline(true); // the sale stays on the device, as recorded
+  h.idle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.totalText);
+    // The table is about amounts where the roundings part.
+    if (c.ofCent)
+      EXPECT_EQ(money::toCents(money::roundShillings(c.half)), money::toCents(c.half) + 1);
+    else
+      EXPECT_EQ(money::roundWholeShillings(c.half), std::nearbyint(c.half) + 1);
+    for (int i = 0; i < c.count; ++i)
+      h.scan(productBarcode(c.product));
+    if (*c.percent) {
+      if (!h.byLabel("DISCOUNT (%)").exists()) h.button("%").click();
+      h.byLabel("DISCOUNT (%)").fill(c.percent);
+      EXPECT_TRUE(has(cartText(), std::string("− ") + c.discountText)) << cartText();
+    }
+    EXPECT_TRUE(has(cartText(), std::string("Total ") + c.totalText)) << cartText();
+    EXPECT_TRUE(has(cartText(), std::string("M-Pesa · incl. 1.5% fee ") + c.mpesaText))
+        << cartText();
+    EXPECT_TRUE(has(cartText(), std::string("Card · incl. 2.9% fee ") + c.cardText)) << cartText();
+
+    charge(std::string("CHARGE ") + c.totalText);
+    EXPECT_TRUE(has(h.button("M-Pesa").text(), c.mpesaText)) << h.button("M-Pesa").text();
+    EXPECT_TRUE(has(h.button("Card").text(), c.cardText)) << h.button("Card").text();
+    h.button("Cash").click();
+    EXPECT_TRUE(has(h.button("Cash").text(), c.totalText)) << h.button("Cash").text();
+    h.button("Exact").click();
+    h.button(std::string("Confirm cash · ") + c.totalText).click();
+    h.settle();
+    EXPECT_TRUE(has(sheetText(), c.totalText)) << sheetText();
+    EXPECT_TRUE(has(sheetText(), "Sale OFF-")) << sheetText();
+
+    // The receipt prints from the device's row of the sale.
+    const json row = queuedOrders().back().row;
+    const printing::ReceiptOrder receipt = printing::receiptOrderFromJson(row);
+    EXPECT_EQ(receipt.discount, c.discount);
+    EXPECT_EQ(receipt.total, c.total);
+    EXPECT_EQ(receipt.subtotal, money::roundShillings(c.total + c.discount));
+    ASSERT_EQ(receipt.items.size(), 1u);
+    EXPECT_EQ(receipt.items[0].quantity, c.count);
+    EXPECT_EQ(receipt.subtotal, receipt.items[0].price * receipt.items[0].quantity);
+    h.button("New sale").click();
+  }
 }
 
 // A cashier at the keyboard: the sheet opens on the first method, choosing cash puts the caret in

@@ -116,7 +116,7 @@ Node TenderSheet::renderSuccess() {
   (void)sync::useSyncedTable("orders"); // the backend's number replaces "OFF-" once synced
   std::string number = sale.orderNumber;
   if (auto row = localOrderRow(sale.orderId)) {
-    if (std::string local = fieldText(*row, "order_number"); !local.empty()) number = local;
+    if (std::string local = displayTextOf(*row, "order_number"); !local.empty()) number = local;
   }
   std::string line;
   if (!mpesaReceipt_.empty())

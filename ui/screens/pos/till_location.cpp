@@ -20,7 +20,7 @@ std::vector<TillLocation> activeLocations(const json& body) {
     if (!l.is_object()) continue;
     auto active = l.find("active");
     if (active != l.end() && active->is_boolean() && !active->get<bool>()) continue;
-    TillLocation t{fieldText(l, "_id"), fieldText(l, "name")};
+    TillLocation t{displayTextOf(l, "_id"), displayTextOf(l, "name")};
     if (t.id.empty() || t.name.empty()) continue;
     out.push_back(std::move(t));
   }
@@ -53,7 +53,7 @@ void TillLocationStore::hydrate() {
     json stored = storage::storage().get(kTillLocationKey);
     std::optional<TillLocation> location;
     if (stored.is_object()) {
-      TillLocation t{fieldText(stored, "id"), fieldText(stored, "name")};
+      TillLocation t{displayTextOf(stored, "id"), displayTextOf(stored, "name")};
       if (!t.id.empty()) location = t;
     }
     set([&](TillLocationState& s) {
@@ -65,13 +65,9 @@ void TillLocationStore::hydrate() {
 }
 
 ui::Task<void> TillLocationStore::refresh() {
-  std::vector<TillLocation> locations;
-  try {
-    api::ApiResponse r = co_await api::sellerAPI::getLocations();
-    locations = activeLocations(r.data);
-  } catch (const std::exception&) {
-    co_return; // the current state stays
-  }
+  api::Response r = co_await api::sellerAPI::getLocations();
+  if (!r) co_return; // the current state stays
+  std::vector<TillLocation> locations = activeLocations(r->data);
   const auto chosen = chooseTillLocation(state().location, locations);
   const bool changed = chosen != state().location;
   set([&](TillLocationState& s) {

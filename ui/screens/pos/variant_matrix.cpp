@@ -15,11 +15,11 @@ namespace {
 
 std::vector<std::string> nameParts(const json& variant) {
   std::vector<std::string> parts;
-  const std::string name = fieldText(variant, "name");
+  const std::string name = displayTextOf(variant, "name");
   std::size_t start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     if (i == name.size() || name[i] == '/') {
-      parts.push_back(trimmedText(std::string_view(name).substr(start, i - start)));
+      parts.push_back(trimmed(std::string_view(name).substr(start, i - start)));
       start = i + 1;
     }
   }
@@ -39,7 +39,7 @@ std::string optionText(const json& variant, const std::string& key) {
   const json& options = variant["options"];
   auto it = options.find(key);
   if (it == options.end()) return {};
-  if (it->is_string()) return trimmedText(it->get<std::string>());
+  if (it->is_string()) return trimmed(it->get<std::string>());
   return displayText(*it);
 }
 

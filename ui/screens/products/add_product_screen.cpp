@@ -26,13 +26,9 @@ AddProductScreen::AddProductScreen(std::string duplicateFrom) : ProductFormScree
 }
 
 ui::Task<void> AddProductScreen::prefill(std::string productId) {
-  json record;
-  try {
-    api::ApiResponse r = co_await api::productAPI::get(productId);
-    record = api::recordFrom(r.data, "product");
-  } catch (const std::exception&) {
-    co_return; // an empty form, as without a product to copy
-  }
+  api::Response r = co_await api::productAPI::get(productId);
+  if (!r) co_return; // an empty form, as without a product to copy
+  json record = api::recordFrom(r->data, "product");
   if (!record.is_object() || isDirty()) co_return;
   ProductForm copy = formFromRecord(record, rng_);
   // A copy is a new product: new variant keys, no stock per location, active.
@@ -85,17 +81,16 @@ void AddProductScreen::reset() {
 ui::Task<void> AddProductScreen::addToCollections(std::string productId,
                                                   std::vector<std::string> collectionIds) {
   for (const auto& id : collectionIds) {
-    try {
-      api::ApiResponse r = co_await api::collectionAPI::get(id);
-      json collection = api::recordFrom(r.data, "collection");
-      json ids = collection.value("product_ids", json::array());
-      if (!ids.is_array()) ids = json::array();
-      ids.push_back(productId);
-      json change = {{"product_ids", ids}};
-      co_await api::collectionAPI::update(id, change);
-    } catch (const std::exception&) {
-      // The product is saved; a collection that could not take it is left as it was.
-    }
+    // The product is saved; a collection that could not take it is left as it was.
+    api::Response r = co_await api::collectionAPI::get(id);
+    if (!r) continue;
+    json collection = api::recordFrom(r->data, "collection");
+    if (!collection.is_object()) continue;
+    json ids = collection.value("product_ids", json::array());
+    if (!ids.is_array()) ids = json::array();
+    ids.push_back(productId);
+    json change = {{"product_ids", ids}};
+    (void)co_await api::collectionAPI::update(id, change);
   }
 }
 
@@ -115,21 +110,16 @@ ui::Task<void> AddProductScreen::save() {
     co_return;
   }
   json record = createPayload(form_, categories_);
-  std::exception_ptr failure;
-  std::string productId;
-  try {
-    api::ApiResponse r = co_await api::productAPI::create(record);
-    json created = api::recordFrom(r.data, "product");
-    if (created.is_object() && created.value("_id", json()).is_string())
-      productId = created["_id"].get<std::string>();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  api::Response r = co_await api::productAPI::create(record);
+  if (!r) {
     saving_ = false;
-    error_ = api::errorMessage(failure, "Failed to save product. Please try again.");
+    error_ = r.error().message("Failed to save product. Please try again.");
     co_return;
   }
+  std::string productId;
+  json created = api::recordFrom(r->data, "product");
+  if (created.is_object() && created.value("_id", json()).is_string())
+    productId = created["_id"].get<std::string>();
   if (!productId.empty()) co_await addToCollections(productId, form_.collectionIds);
   saving_ = false;
   created_ = true;
@@ -148,20 +138,17 @@ ui::Task<void> AddProductScreen::quickCreateCollection(std::string title) {
   auto dialog = std::make_unique<CollectionTitleDialog>(std::move(title));
   auto chosen = co_await ui::App::current().dialogs().open<std::string>(std::move(dialog));
   if (!chosen) co_return;
-  try {
-    json record = {{"title", *chosen}};
-    api::ApiResponse r = co_await api::collectionAPI::create(record);
-    json created = api::recordFrom(r.data, "collection");
-    std::string id = createdCollectionId(r.data);
-    if (id.empty()) co_return;
-    if (!created.is_object()) created = json::object();
-    created["_id"] = id;
-    if (!created.contains("title")) created["title"] = *chosen;
-    collections_.push_back(created);
-    chooseCollection(id);
-  } catch (const std::exception&) {
-    // Ignored: the product can be added to a collection later.
-  }
+  json record = {{"title", *chosen}};
+  api::Response r = co_await api::collectionAPI::create(record);
+  if (!r) co_return; // ignored: the product can be added to a collection later
+  json created = api::recordFrom(r->data, "collection");
+  std::string id = createdCollectionId(r->data);
+  if (id.empty()) co_return;
+  if (!created.is_object()) created = json::object();
+  created["_id"] = id;
+  if (!created.contains("title")) created["title"] = *chosen;
+  collections_.push_back(created);
+  chooseCollection(id);
 }
 
 Node AddProductScreen::render() {

@@ -97,11 +97,11 @@ std::string CategoryTree::pathOf(const std::string& id) const {
 }
 
 std::vector<int> CategoryTree::search(const std::string& text) const {
-  std::string needle = lowerCase(text);
+  std::string needle = lowered(text);
   std::vector<int> out;
   std::function<void(int, bool)> visit = [&](int index, bool ancestorMatched) {
     const Node& n = nodes_[index];
-    bool matches = ancestorMatched || lowerCase(n.name).find(needle) != std::string::npos;
+    bool matches = ancestorMatched || lowered(n.name).find(needle) != std::string::npos;
     if (matches) out.push_back(index);
     for (int child : n.children)
       visit(child, matches);

@@ -1,6 +1,7 @@
 #include "ui/screens/products/import_dialog.h"
 
 #include "ui/runtime/app.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/products/product_csv.h"
 #include "ui/screens/products/product_import_store.h"
 
@@ -11,9 +12,7 @@ namespace vx::products {
 using namespace html;
 
 bool isCsvFile(const std::string& name, const std::string& type) {
-  std::string lower;
-  for (char c : name)
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = lowered(name);
   return (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".csv") == 0) ||
          type == "text/csv";
 }

@@ -2,6 +2,7 @@
 
 #include "ui/core/api/api.h"
 #include "ui/core/notifications/notify.h"
+#include "ui/core/sync/backend_else_synced.h"
 #include "ui/core/sync/sync.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/context.h"
@@ -48,6 +49,24 @@ ProductEditorScreen::ProductEditorScreen(std::string productId)
   loadAuxiliary(true);
 }
 
+namespace {
+
+ui::Task<api::Result<json>> productRecord(std::string id) {
+  api::Response r = co_await api::productAPI::get(id);
+  if (!r) co_return r.error();
+  co_return api::recordFrom(r->data, "product");
+}
+
+// The device's copy of the catalogue, for a product opened offline.
+std::optional<json> syncedProduct(const std::string& id) {
+  sync::TableStore& products = sync::getTableStore("products");
+  products.hydrate();
+  if (auto row = products.getSnapshot()->rows.find(id)) return *row;
+  return std::nullopt;
+}
+
+} // namespace
+
 void ProductEditorScreen::apply(const json& record) {
   form_ = formFromRecord(record, rng_);
   snapshot_ = form_;
@@ -64,54 +83,29 @@ ui::Task<void> ProductEditorScreen::load() {
     loading_ = false;
     co_return;
   }
-  std::exception_ptr failure;
-  json record;
-  try {
-    api::ApiResponse r = co_await api::productAPI::get(id_);
-    record = api::recordFrom(r.data, "product");
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  std::function<std::optional<json>()> synced = [id = id_] { return syncedProduct(id); };
+  sync::Loaded<json> loaded = co_await sync::backendElseSynced(productRecord(id_), synced);
   loading_ = false;
-  if (!failure) {
-    if (isProduct(record)) {
-      apply(record);
-    } else {
-      loadError_ = "Product not found";
-    }
-    co_return;
-  }
-  if (api::isNetworkError(failure)) {
-    // Offline: the local copy of the catalogue.
-    sync::getTableStore("products").hydrate();
-    if (auto row = sync::getTableStore("products").getSnapshot()->rows.find(id_)) {
-      apply(*row);
-      co_return;
-    }
-  }
-  try {
-    std::rethrow_exception(failure);
-  } catch (const api::ApiError& e) {
-    loadError_ =
-        e.status() == 404 ? "Product not found" : api::errorMessage(e, "Failed to load product");
-  } catch (const std::exception& e) {
-    loadError_ = api::errorMessage(e, "Failed to load product");
+  if (loaded.isFromDevice() || (loaded.isReady() && isProduct(*loaded.value()))) {
+    apply(*loaded.value());
+  } else if (loaded.isReady()) {
+    loadError_ = "Product not found";
+  } else {
+    const api::Error& e = *loaded.error();
+    loadError_ = e.status() == 404 ? "Product not found" : e.message("Failed to load product");
   }
 }
 
 ui::Task<void> ProductEditorScreen::loadNeighbours() {
-  try {
-    // listMine sends no sort; the backend's default order is the newest first.
-    json filters = {{"limit", 200}};
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    std::vector<std::string> ids;
-    for (const auto& p : api::listFrom(r.data, "products")) {
-      if (isProduct(p)) ids.push_back(p["_id"].get<std::string>());
-    }
-    neighbours_ = std::move(ids);
-  } catch (const std::exception&) {
-    // Without them the arrows stay off.
+  // listMine sends no sort; the backend's default order is the newest first.
+  json filters = {{"limit", 200}};
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (!r) co_return; // without them the arrows stay off
+  std::vector<std::string> ids;
+  for (const auto& p : api::listFrom(r->data, "products")) {
+    if (isProduct(p)) ids.push_back(p["_id"].get<std::string>());
   }
+  neighbours_ = std::move(ids);
 }
 
 bool ProductEditorScreen::isDirty() const {
@@ -143,20 +137,15 @@ ui::Task<void> ProductEditorScreen::save() {
   json update = updatePayload(form_, categories_);
   json before = updatePayload(snapshot_, categories_);
   addClearedFields(update, before);
-  std::exception_ptr failure;
-  try {
-    co_await api::productAPI::update(id_, update);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure && api::isNetworkError(failure)) {
+  api::Response r = co_await api::productAPI::update(id_, update);
+  if (r.isNetworkError()) {
     co_await saveOffline(update, before);
     saving_ = false;
     co_return;
   }
   saving_ = false;
-  if (failure) {
-    error_ = api::errorMessage(failure, "Failed to save product.");
+  if (!r) {
+    error_ = r.error().message("Failed to save product.");
     co_return;
   }
   // Saved. A picture that could not be uploaded (no network) stays in the form, not saved.
@@ -217,17 +206,12 @@ ui::Task<void> ProductEditorScreen::remove() {
   ui::ConfirmOptions question = deleteQuestion(form_.title);
   bool sure = co_await ui::App::current().dialogs().confirm(std::move(question));
   if (!sure) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await api::productAPI::delete_(id_);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) {
+  api::Response r = co_await api::productAPI::delete_(id_);
+  if (r) {
     leave();
     co_return;
   }
-  if (api::isNetworkError(failure)) {
+  if (r.isNetworkError()) {
     try {
       sync::deleteProductOffline(id_);
     } catch (const std::exception& e) {
@@ -239,7 +223,7 @@ ui::Task<void> ProductEditorScreen::remove() {
     leave();
     co_return;
   }
-  error_ = api::errorMessage(failure, "Failed to delete product");
+  error_ = r.error().message("Failed to delete product");
 }
 
 ui::Task<void> ProductEditorScreen::step(int direction) {
@@ -249,12 +233,8 @@ ui::Task<void> ProductEditorScreen::step(int direction) {
   if (index < 0 || index >= static_cast<long>(neighbours_.size())) co_return;
   std::string target = neighbours_[static_cast<std::size_t>(index)];
   stepping_ = true;
-  json record;
-  try {
-    api::ApiResponse r = co_await api::productAPI::get(target);
-    record = api::recordFrom(r.data, "product");
-  } catch (const std::exception&) {
-  }
+  api::Response r = co_await api::productAPI::get(target);
+  json record = r ? api::recordFrom(r->data, "product") : json();
   stepping_ = false;
   if (!isProduct(record)) {
     error_ = direction < 0 ? "Failed to load previous product" : "Failed to load next product";

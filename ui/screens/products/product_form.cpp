@@ -1,5 +1,6 @@
 #include "ui/screens/products/product_form.h"
 
+#include "ui/core/records/product_record.h"
 #include "ui/screens/products/product_text.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ using nlohmann::json;
 
 namespace {
 
-std::string textOf(const json& record, const char* key) {
+// A text field, or an id the backend wrote as {"$oid": "..."}.
+std::string textOrOid(const json& record, const char* key) {
   auto it = record.find(key);
   if (it == record.end()) return "";
   if (it->is_string()) return it->get<std::string>();
@@ -132,8 +134,8 @@ std::string channelsCaption(std::size_t chosen) {
 
 std::string imageUrlOf(const json& media) {
   if (!media.is_object()) return media.is_string() ? media.get<std::string>() : "";
-  std::string url = textOf(media, "url");
-  return url.empty() ? textOf(media, "blob_url") : url;
+  std::string url = textOrOid(media, "url");
+  return url.empty() ? textOrOid(media, "blob_url") : url;
 }
 
 std::string FormImage::url() const {
@@ -148,28 +150,26 @@ ProductForm formFromRecord(const json& record, std::mt19937& rng) {
   ProductForm f;
   f.record = record.is_object() ? record : json::object();
   const json& r = f.record;
-  f.title = textOf(r, "title");
-  f.description = components::RichText::fromRecord(textOf(r, "description"));
+  const records::Product product = records::Product::decode(r);
+  f.title = product.title;
+  f.description = components::RichText::fromRecord(textOrOid(r, "description"));
   f.price = amountText(r.value("price", json()));
   f.compareAt = amountText(r.value("compare_at", json()));
   f.costPrice = amountText(r.value("cost_price", json()));
   f.taxInclusive = flag(r, "tax_inclusive", false);
   f.stock = countText(r.value("stock", json()));
-  if (auto rows = r.find("inventory_locations"); rows != r.end() && rows->is_array()) {
-    for (const auto& row : *rows) {
-      if (!row.is_object()) continue;
-      LocationRow l;
-      l.locationId = textOf(row, "location_id");
-      l.name = textOf(row, "name");
-      l.unavailable = countText(row.value("unavailable", json(0)));
-      l.committed = countText(row.value("committed", json(0)));
-      l.available = countText(row.value("available", json(0)));
-      f.locations.push_back(std::move(l));
-    }
+  for (const records::StockRow& row : product.stockRows) {
+    LocationRow l;
+    l.locationId = row.locationId;
+    l.name = row.name;
+    l.unavailable = countText(row.unavailable);
+    l.committed = countText(row.committed);
+    l.available = countText(row.available);
+    f.locations.push_back(std::move(l));
   }
-  f.sku = textOf(r, "sku");
-  f.barcode = textOf(r, "barcode");
-  f.kraHsCode = textOf(r, "kra_hs_code");
+  f.sku = product.sku;
+  f.barcode = product.barcode;
+  f.kraHsCode = textOrOid(r, "kra_hs_code");
   f.allowBackorder = flag(r, "allow_backorder", false);
   f.physical = flag(r, "is_physical_product", true);
   f.weight = amountText(r.value("weight", json()));
@@ -181,10 +181,10 @@ ProductForm formFromRecord(const json& record, std::mt19937& rng) {
     f.variantsOn = true;
   }
   if (auto seo = r.find("seo"); seo != r.end() && seo->is_object()) {
-    f.seoTitle = textOf(*seo, "meta_title");
-    f.seoDescription = textOf(*seo, "meta_description");
+    f.seoTitle = textOrOid(*seo, "meta_title");
+    f.seoDescription = textOrOid(*seo, "meta_description");
   }
-  f.status = textOf(r, "status") == "active" ? "active" : "draft";
+  f.status = product.status == "active" ? "active" : "draft";
   if (auto channels = r.find("sales_channels"); channels != r.end() && channels->is_array()) {
     std::vector<std::string> chosen;
     for (const auto& c : *channels) {
@@ -192,10 +192,10 @@ ProductForm formFromRecord(const json& record, std::mt19937& rng) {
     }
     f.channels = inChannelOrder(chosen);
   }
-  f.categoryId = textOf(r, "sub_category_id");
-  if (f.categoryId.empty()) f.categoryId = textOf(r, "category_id");
-  f.vendor = textOf(r, "brand_name");
-  f.productType = textOf(r, "product_type");
+  f.categoryId = textOrOid(r, "sub_category_id");
+  if (f.categoryId.empty()) f.categoryId = textOrOid(r, "category_id");
+  f.vendor = product.brandName;
+  f.productType = product.productType;
   if (auto ids = r.find("collection_ids"); ids != r.end() && ids->is_array()) {
     for (const auto& id : *ids) {
       if (id.is_string()) f.collectionIds.push_back(id.get<std::string>());
@@ -223,7 +223,7 @@ ProductForm formFromRecord(const json& record, std::mt19937& rng) {
 bool seoStartsOpen(const json& record) {
   auto seo = record.find("seo");
   return seo != record.end() && seo->is_object() &&
-         (!textOf(*seo, "meta_title").empty() || !textOf(*seo, "meta_description").empty());
+         (!textOrOid(*seo, "meta_title").empty() || !textOrOid(*seo, "meta_description").empty());
 }
 
 bool sameValues(const ProductForm& a, const ProductForm& b) {
@@ -273,7 +273,7 @@ long long savedStock(const ProductForm& f) {
 json updatePayload(const ProductForm& f, const CategoryTree& tree) {
   json p = commonFields(f);
   const json& r = f.record;
-  p["condition"] = textOf(r, "condition").empty() ? "new" : textOf(r, "condition");
+  p["condition"] = textOrOid(r, "condition").empty() ? "new" : textOrOid(r, "condition");
   p["free_shipping"] = flag(r, "free_shipping", false);
   if (!f.locations.empty()) {
     json rows = json::array();

@@ -1,13 +1,13 @@
 #include "ui/screens/products/product_form_screen.h"
 
 #include "ui/core/api/api.h"
-#include "ui/core/shell/responsive.h"
 #include "ui/runtime/app.h"
 #include "ui/scanning/camera_scanner_modal.h"
 #include "ui/scanning/scan_sounds.h"
 #include "ui/screens/products/category_picker.h"
 #include "ui/screens/products/description_text.h"
 #include "ui/screens/products/product_widgets.h"
+#include "ui/screens/shell/responsive.h"
 
 #include <algorithm>
 
@@ -73,29 +73,19 @@ void ProductFormScreen::loadAuxiliary(bool withLocations) {
 }
 
 ui::Task<void> ProductFormScreen::loadCategories() {
-  try {
-    api::ApiResponse r = co_await api::categoryAPI::list();
-    categories_ = CategoryTree::fromAnswer(r.data);
-  } catch (const std::exception&) {
-    // The picker is then empty.
-  }
+  api::Response r = co_await api::categoryAPI::list();
+  if (r) categories_ = CategoryTree::fromAnswer(r->data); // else the picker is empty
 }
 
 ui::Task<void> ProductFormScreen::loadCollections() {
-  try {
-    json filters = {{"limit", 50}};
-    api::ApiResponse r = co_await api::collectionAPI::list(filters);
-    collections_ = api::listFrom(r.data, "collections");
-  } catch (const std::exception&) {
-  }
+  json filters = {{"limit", 50}};
+  api::Response r = co_await api::collectionAPI::list(filters);
+  if (r) collections_ = api::listFrom(r->data, "collections");
 }
 
 ui::Task<void> ProductFormScreen::loadLocations() {
-  try {
-    api::ApiResponse r = co_await api::sellerAPI::getLocations();
-    locations_ = api::listFrom(r.data, "locations");
-  } catch (const std::exception&) {
-  }
+  api::Response r = co_await api::sellerAPI::getLocations();
+  if (r) locations_ = api::listFrom(r->data, "locations");
 }
 
 // ---- Scanning
@@ -158,24 +148,22 @@ ui::Task<void> ProductFormScreen::addNewLocation() {
   auto b = name.find_first_not_of(" \t");
   if (b == std::string::npos) co_return;
   name = name.substr(b, name.find_last_not_of(" \t") - b + 1);
-  try {
-    json record = {{"name", name}};
-    api::ApiResponse r = co_await api::sellerAPI::addLocation(record);
-    json location = api::recordFrom(r.data, "location");
-    std::string id =
-        location.value("_id", json()).is_string() ? location["_id"].get<std::string>() : "";
-    if (id.empty()) co_return;
-    locations_.push_back(location);
-    LocationRow row;
-    row.locationId = id;
-    row.name =
-        location.value("name", json()).is_string() ? location["name"].get<std::string>() : name;
-    form_.locations.push_back(std::move(row));
-    newLocationName_.clear();
-    addLocationOpen_ = false;
-  } catch (const std::exception&) {
-    // A failure does nothing.
-  }
+  json record = {{"name", name}};
+  api::Response r = co_await api::sellerAPI::addLocation(record);
+  if (!r) co_return; // a failure does nothing
+  json location = api::recordFrom(r->data, "location");
+  if (!location.is_object()) co_return;
+  std::string id =
+      location.value("_id", json()).is_string() ? location["_id"].get<std::string>() : "";
+  if (id.empty()) co_return;
+  locations_.push_back(location);
+  LocationRow row;
+  row.locationId = id;
+  row.name =
+      location.value("name", json()).is_string() ? location["name"].get<std::string>() : name;
+  form_.locations.push_back(std::move(row));
+  newLocationName_.clear();
+  addLocationOpen_ = false;
 }
 
 } // namespace vx::products

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/core/shell/unsaved_changes.h"
 #include "ui/runtime/screen.h"
 #include "ui/runtime/task.h"
 #include "ui/scanning/barcode_scanner.h"
 #include "ui/screens/components/rich_text_editor.h"
 #include "ui/screens/products/category_tree.h"
 #include "ui/screens/products/product_form.h"
+#include "ui/screens/shell/unsaved_changes.h"
 
 #include <map>
 #include <nlohmann/json.hpp>

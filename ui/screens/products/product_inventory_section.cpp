@@ -17,7 +17,7 @@ namespace {
 std::string addressLine(const json& location) {
   std::string line;
   for (const char* key : {"address", "city", "country"}) {
-    std::string part = stringField(location, key);
+    std::string part = textOf(location, key);
     if (!part.empty()) line += (line.empty() ? "" : ", ") + part;
   }
   return line;
@@ -109,13 +109,13 @@ Node ProductFormScreen::inventoryCard() {
   Node choices = ul(cls("pf-location-choices column"), ariaLabel("Locations"));
   std::size_t offered = 0;
   for (const auto& location : locations_) {
-    std::string id = stringField(location, "_id");
+    std::string id = textOf(location, "_id");
     if (id.empty() || location.value("active", true) == false) continue;
     if (std::any_of(form_.locations.begin(), form_.locations.end(),
                     [&](const LocationRow& r) { return r.locationId == id; }))
       continue;
     ++offered;
-    std::string name = stringField(location, "name");
+    std::string name = textOf(location, "name");
     choices.append(li(button(
         cls("pf-location-choice row gap-md"), ariaLabel("Add " + name),
         div(cls("column grow"), span(cls("semibold"), name),

@@ -1,7 +1,9 @@
 #include "ui/screens/products/product_list_model.h"
 
+#include "ui/core/sync/cached_queries.h"
 #include "ui/core/sync/sync_tables.h"
 #include "ui/core/sync/sync_time.h"
+#include "ui/runtime/record_text.h"
 #include "ui/screens/products/product_text.h"
 
 #include <algorithm>
@@ -16,52 +18,11 @@ using nlohmann::json;
 
 namespace {
 
-double number(const json& p, const char* key) {
-  auto it = p.find(key);
-  return it != p.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-// The backend's own form, "2025-12-15T11:03:09.123Z", read without the general parser (it is
-// read for every row of a 50,000-row table); anything else goes through that parser.
-std::optional<std::int64_t> backendTimeMillis(std::string_view t) {
-  if (t.size() != 24 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
-      t[16] != ':' || t[19] != '.' || t[23] != 'Z')
-    return std::nullopt;
-  auto digits = [&](std::size_t at, std::size_t n) -> int {
-    int v = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-      if (t[i] < '0' || t[i] > '9') return -1;
-      v = v * 10 + (t[i] - '0');
-    }
-    return v;
-  };
-  int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2), hh = digits(11, 2), mm = digits(14, 2),
-      ss = digits(17, 2), ms = digits(20, 3);
-  if (y < 0 || m < 1 || m > 12 || d < 1 || d > 31 || hh < 0 || hh > 23 || mm < 0 || mm > 59 ||
-      ss < 0 || ss > 59 || ms < 0)
-    return std::nullopt;
-  // Days from the civil date (proleptic Gregorian calendar).
-  y -= m <= 2;
-  const int era = y / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + doe - 719468;
-  return ((days * 24 + hh) * 60 + mm) * 60000LL + ss * 1000LL + ms;
-}
-
 // A text field without copying it (these run over every row of a large table).
 std::string_view textView(const json& p, const char* key) {
   auto it = p.find(key);
   if (it == p.end() || !it->is_string()) return {};
   return it->get_ref<const std::string&>();
-}
-
-std::int64_t dateKey(const json& p) {
-  std::string_view at = textView(p, "created_at");
-  if (at.empty()) at = textView(p, "updated_at");
-  if (auto fast = backendTimeMillis(at)) return *fast;
-  return sync::millisFromIso(at).value_or(std::numeric_limits<std::int64_t>::min());
 }
 
 template <class Key> std::vector<std::uint32_t> descendingOrder(const std::vector<Key>& keys) {
@@ -128,18 +89,18 @@ ProductIndex::ProductIndex(std::vector<Row> rows, const CategoryName& categoryNa
   stockKeys_.reserve(n);
   for (const auto& row : rows_) {
     const json& p = *row;
-    std::string title = lowerCase(textView(p, "title"));
+    std::string title = lowered(textView(p, "title"));
     std::string category = categoryName ? categoryName(p) : std::string();
     std::string hay = title;
     hay += '\n';
-    hay += lowerCase(textView(p, "brand_name"));
+    hay += lowered(textView(p, "brand_name"));
     hay += '\n';
-    hay += lowerCase(category);
+    hay += lowered(category);
     haystacks_.push_back(std::move(hay));
     titleKeys_.push_back(std::move(title));
-    dateKeys_.push_back(dateKey(p));
-    priceKeys_.push_back(number(p, "price"));
-    stockKeys_.push_back(number(p, "stock"));
+    dateKeys_.push_back(sync::newestFirstKey(p));
+    priceKeys_.push_back(numberOr(p, "price", 0));
+    stockKeys_.push_back(numberOr(p, "stock", 0));
   }
   byDate_ = descendingOrder(dateKeys_);
 }
@@ -163,7 +124,7 @@ const std::vector<std::uint32_t>& ProductIndex::orderOf(SortKey key) const {
 
 std::vector<std::uint32_t> ProductIndex::select(const std::string& search, SortKey key,
                                                 bool descending) const {
-  const std::string needle = lowerCase(search);
+  const std::string needle = lowered(search);
   const auto& order = orderOf(key);
   std::vector<std::uint32_t> out;
   out.reserve(needle.empty() ? order.size() : 64);
@@ -213,34 +174,12 @@ ProductMetrics metricsOf(const std::vector<Row>& rows) {
   return m;
 }
 
-std::vector<Row> cachedProductRows(const std::string& status) {
-  auto& table = sync::getTableStore("products");
-  table.hydrate();
-  return cachedProductRows(*table.getSnapshot(), status);
-}
-
-std::vector<Row> cachedProductRows(const sync::TableSnapshot& table, const std::string& status) {
-  std::vector<std::pair<std::int64_t, Row>> keyed;
-  keyed.reserve(table.rows.size());
-  table.rows.forEach([&](const std::string&, const Row& row) {
-    if (status.empty() || status == "all" || textView(*row, "status") == status)
-      keyed.emplace_back(dateKey(*row), row);
-  });
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<Row> rows;
-  rows.reserve(keyed.size());
-  for (auto& [key, row] : keyed)
-    rows.push_back(std::move(row));
-  return rows;
-}
-
 std::string productTitle(const json& p) {
-  return stringField(p, "title");
+  return textOf(p, "title");
 }
 
 double productStock(const json& p) {
-  return number(p, "stock");
+  return numberOr(p, "stock", 0);
 }
 
 std::string statusLabel(const std::string& status) {

@@ -59,13 +59,6 @@ struct ProductMetrics {
 };
 ProductMetrics metricsOf(const std::vector<Row>& rows);
 
-// The offline fallback: the synced products of that status ("all" keeps every one), newest
-// first by `created_at` (else `updated_at`) read as a date, an unreadable date counting as the
-// earliest. The same rows as sync::cachedProducts, shared instead of copied.
-std::vector<Row> cachedProductRows(const std::string& status);
-// The same over a snapshot of the table (immutable, so this may run on a worker thread).
-std::vector<Row> cachedProductRows(const sync::TableSnapshot& table, const std::string& status);
-
 std::string productTitle(const nlohmann::json& p);
 double productStock(const nlohmann::json& p); // missing counts as 0
 // "Active", "Draft", "Archived", otherwise the raw status.

@@ -158,22 +158,17 @@ ui::Task<std::optional<std::string>> ProductFormScreen::uploadImages(bool skipWh
     if (!image) continue; // removed meanwhile
     image->uploading = true;
     api::UploadFile file("product-image.jpg", image->fileType, image->bytes);
-    std::exception_ptr failure;
-    json media;
-    try {
-      api::ApiResponse r = co_await api::storageAPI::upload(file);
-      media = r.data.is_object() && r.data.contains("media") ? r.data["media"] : r.data;
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    api::Response r = co_await api::storageAPI::upload(file);
     image = imageByKey(key);
     if (!image) continue;
     image->uploading = false;
-    if (failure) {
+    if (!r) {
       // Without network the picture waits, not uploaded, for the next save.
-      if (skipWhenOffline && api::isNetworkError(failure)) continue;
-      co_return api::errorMessage(failure, "Failed to upload image");
+      if (skipWhenOffline && r.isNetworkError()) continue;
+      co_return r.error().message("Failed to upload image");
     }
+    json& data = r->data;
+    json media = data.is_object() && data.contains("media") ? data["media"] : data;
     if (imageUrlOf(media).empty()) co_return std::string("Failed to upload image");
     image->stored = media;
     image->key = imageUrlOf(media);

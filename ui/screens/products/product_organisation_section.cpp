@@ -42,7 +42,7 @@ Node ProductFormScreen::organisationCard() {
   }
   Node matches = ul(cls("pf-collection-matches column"), ariaLabel("Matching collections"));
   std::size_t matched = 0;
-  std::string needle = lowerCase(trimmed(collectionSearch_));
+  std::string needle = lowered(trimmed(collectionSearch_));
   if (!needle.empty()) {
     for (const auto& c : collections_) {
       std::string id = c.value("_id", json()).is_string() ? c["_id"].get<std::string>() : "";
@@ -50,7 +50,7 @@ Node ProductFormScreen::organisationCard() {
       if (id.empty() || std::find(form_.collectionIds.begin(), form_.collectionIds.end(), id) !=
                             form_.collectionIds.end())
         continue;
-      if (lowerCase(title).find(needle) == std::string::npos) continue;
+      if (lowered(title).find(needle) == std::string::npos) continue;
       ++matched;
       matches.append(li(button(cls("pf-collection-match row gap-sm"), ariaLabel("Add to " + title),
                                iconNode("albums-outline", "muted"), span(title),

@@ -36,25 +36,24 @@ std::string selectedCountText(std::size_t n) {
 }
 
 ProductPicker::ProductPicker(ProductPickerOptions options) : options_(std::move(options)) {
-  spawn(load(generation_, "", false));
+  search("", false);
 }
 
-ui::Task<void> ProductPicker::load(std::uint64_t generation, std::string query, bool wait) {
+void ProductPicker::search(std::string query, bool wait) {
+  search_.start(load(std::move(query), wait));
+}
+
+ui::Task<void> ProductPicker::load(std::string query, bool wait) {
   if (wait) co_await ui::delay(kDebounceMs);
-  if (generation != generation_) co_return;
-  loading_ = true;
+  rows_.reload();
   std::vector<json> found;
-  try {
-    json filters = filtersFor(query);
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    for (auto& p : api::listFrom(r.data, "products"))
+  json filters = filtersFor(query);
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (r) { // a failure shows the empty list
+    for (auto& p : api::listFrom(r->data, "products"))
       found.push_back(std::move(p));
-  } catch (const std::exception&) {
-    found.clear(); // a failure shows the empty list
   }
-  if (generation != generation_) co_return;
-  rows_ = std::move(found);
-  loading_ = false;
+  rows_ = ui::Loadable<std::vector<json>>::ready(std::move(found));
 }
 
 void ProductPicker::toggle(const json& product) {
@@ -71,7 +70,8 @@ void ProductPicker::toggle(const json& product) {
 Node ProductPicker::render() {
   Node list = ul(cls("pf-picker-list column"), ariaLabel("Products"));
   std::size_t shown = 0;
-  for (const auto& p : rows_) {
+  static const std::vector<json> none;
+  for (const auto& p : rows_.value() ? *rows_.value() : none) {
     std::string id = recordId(p);
     if (id.empty() || std::find(options_.excludeIds.begin(), options_.excludeIds.end(), id) !=
                           options_.excludeIds.end())
@@ -89,7 +89,7 @@ Node ProductPicker::render() {
         onClick([this, p] { toggle(p); }))));
   }
   Node body;
-  if (loading_ && rows_.empty()) {
+  if (rows_.isLoading() && (!rows_.value() || rows_.value()->empty())) {
     body = div(cls("pf-picker-empty column center"), role("status"), ariaLabel("Loading products"),
                span(cls("spinner")));
   } else if (shown == 0) {
@@ -106,7 +106,7 @@ Node ProductPicker::render() {
              input(cls("input"), type("search"), placeholder("Search products..."),
                    ariaLabel("Search products"), value(query_), onInput([this](const Event& e) {
                      query_ = e.value;
-                     spawn(load(++generation_, query_, true));
+                     search(query_, true);
                    })),
              div(cls("pf-picker-body scroll"), std::move(body)),
              div(cls("dialog-actions row between"),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ui/runtime/dialogs.h"
+#include "ui/runtime/latest_load.h"
+#include "ui/runtime/loadable.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -41,14 +43,15 @@ public:
   static constexpr int kPageSize = 20;
 
 private:
-  ui::Task<void> load(std::uint64_t generation, std::string query, bool wait);
+  void search(std::string query, bool wait);
+  ui::Task<void> load(std::string query, bool wait);
   void toggle(const nlohmann::json& product);
 
   ProductPickerOptions options_;
   std::string query_;
-  std::uint64_t generation_ = 0;
-  bool loading_ = true;
-  std::vector<nlohmann::json> rows_;
+  ui::LatestLoad search_; // a keystroke replaces the search before it
+  // A failed request shows the empty list, so this is never Failed.
+  ui::Loadable<std::vector<nlohmann::json>> rows_;
   std::vector<nlohmann::json> chosen_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/runtime/record_text.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstddef>
@@ -8,27 +10,12 @@
 #include <string>
 #include <string_view>
 
-// Small text helpers shared by the product screens.
+// Small text helpers shared by the product screens; the record readers and the trimming and
+// lower-casing are the runtime's (record_text.h).
 namespace vx::products {
-
-inline std::string trimmed(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
-  while (!s.empty() && blank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && blank(s.back()))
-    s.remove_suffix(1);
-  return std::string(s);
-}
 
 inline bool isBlank(std::string_view s) {
   return trimmed(s).empty();
-}
-
-inline std::string lowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 inline std::string upperCase(std::string_view s) {
@@ -38,15 +25,8 @@ inline std::string upperCase(std::string_view s) {
   return out;
 }
 
-// A text field of a record; "" when absent or not text.
-inline std::string stringField(const nlohmann::json& record, const char* key) {
-  if (!record.is_object()) return "";
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 inline std::string recordId(const nlohmann::json& record) {
-  return stringField(record, "_id");
+  return textOf(record, "_id");
 }
 
 // A whole non-negative number written out in full ("12"), or nothing.
@@ -54,14 +34,6 @@ inline std::optional<std::size_t> indexFrom(std::string_view text) {
   std::size_t n = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return n;
-}
-
-// Characters (code points) of UTF-8 text.
-inline std::size_t characterCount(std::string_view text) {
-  std::size_t n = 0;
-  for (unsigned char c : text)
-    n += (c & 0xC0) != 0x80;
   return n;
 }
 

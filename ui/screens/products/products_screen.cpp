@@ -2,7 +2,7 @@
 
 #include "ui/core/api/api.h"
 #include "ui/core/money/intl.h"
-#include "ui/core/shell/responsive.h"
+#include "ui/core/sync/cached_queries.h"
 #include "ui/core/sync/sync_time.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/windowed_list.h"
@@ -11,6 +11,7 @@
 #include "ui/screens/products/product_csv.h"
 #include "ui/screens/products/product_text.h"
 #include "ui/screens/products/product_widgets.h"
+#include "ui/screens/shell/responsive.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,7 +29,7 @@ constexpr int kCardHeight = 92;
 
 std::string priceOf(const json& p) {
   double price = p.value("price", json()).is_number() ? p["price"].get<double>() : 0.0;
-  std::string currency = stringField(p, "currency");
+  std::string currency = textOf(p, "currency");
   if (currency.empty()) currency = "KES";
   return money::formatCurrency(price, currency, 0, 2)
       .value_or(currency + " " + std::to_string(price));
@@ -54,8 +55,8 @@ using Built = std::pair<std::shared_ptr<const ProductIndex>, ProductMetrics>;
 Built indexRows(std::vector<Row> rows, const CategoryTree& tree) {
   ProductMetrics metrics = metricsOf(rows);
   auto name = [&tree](const json& p) {
-    std::string id = stringField(p, "sub_category_id");
-    if (id.empty()) id = stringField(p, "category_id");
+    std::string id = textOf(p, "sub_category_id");
+    if (id.empty()) id = textOf(p, "category_id");
     return tree.nameOf(id);
   };
   return {std::make_shared<const ProductIndex>(std::move(rows), name), metrics};
@@ -77,7 +78,7 @@ ProductsScreen::ProductsScreen() {
   tableChanges_ = table.subscribe([self = weakRef(this)] {
     if (auto* screen = self.get()) screen->tableChanged();
   });
-  spawn(loadFirst());
+  startLoad(loadFirst());
   spawn(loadCategories());
 }
 
@@ -87,48 +88,42 @@ void ProductsScreen::onShow() {
   // Back from an editor or the add screen: what changed in the catalogue meanwhile shows.
   if (shownOnce_ && !fromCache_ &&
       sync::getTableStore("products").getSnapshot()->version != tableVersionAtLoad_)
-    spawn(loadFirst());
+    startLoad(loadFirst());
   shownOnce_ = true;
 }
 
 std::string ProductsScreen::categoryNameOf(const json& product) const {
-  std::string id = stringField(product, "sub_category_id");
-  if (id.empty()) id = stringField(product, "category_id");
+  std::string id = textOf(product, "sub_category_id");
+  if (id.empty()) id = textOf(product, "category_id");
   return categories_.nameOf(id);
 }
 
 // ---- Loading
 
 ui::Task<void> ProductsScreen::loadCategories() {
-  try {
-    api::ApiResponse r = co_await api::categoryAPI::list();
-    categories_ = CategoryTree::fromAnswer(r.data);
-  } catch (const std::exception&) {
-    co_return; // the category column stays empty
-  }
+  api::Response r = co_await api::categoryAPI::list();
+  if (!r) co_return; // the category column stays empty
+  categories_ = CategoryTree::fromAnswer(r->data);
   // Category names are part of the search text.
-  if (!rows_.empty()) spawn(reindex(rows_, generation_));
+  if (!rows_.empty()) load_.join(reindex(rows_));
+}
+
+void ProductsScreen::startLoad(ui::Task<void> load) {
+  loadingMore_ = false; // a page asked for by the load before is not coming
+  load_.start(std::move(load));
 }
 
 ui::Task<void> ProductsScreen::loadFirst() {
-  std::uint64_t generation = ++generation_;
   loadingFirst_ = true;
   tableVersionAtLoad_ = sync::getTableStore("products").getSnapshot()->version;
   json filters = {{"page", 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
-  std::exception_ptr failure;
-  json body;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    body = std::move(r.data);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (generation != generation_) co_return;
-  if (failure) {
-    co_await reloadFromCache(generation);
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (!r) {
+    co_await reloadFromCache();
     co_return;
   }
+  json body = std::move(r->data);
   std::vector<Row> rows;
   for (auto& p : api::listFrom(body, "products"))
     rows.push_back(std::make_shared<const json>(std::move(p)));
@@ -142,22 +137,18 @@ ui::Task<void> ProductsScreen::loadFirst() {
   rows_ = rows;
   bool whole = filter_ == "all" && static_cast<int>(rows.size()) >= total_;
   statusCounts_.reset();
-  if (!whole) spawn(loadStatusCounts(generation));
-  co_await reindex(std::move(rows), generation);
+  if (!whole) load_.join(loadStatusCounts());
+  co_await reindex(std::move(rows));
 }
 
 namespace {
 
 // The backend's total of products with that status; nothing when it cannot be had.
 ui::Task<std::optional<std::size_t>> statusTotal(std::string status) {
-  json body;
   json filters = {{"page", 1}, {"limit", 1}, {"status", status}};
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    body = std::move(r.data);
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  api::Response r = co_await api::productAPI::listMine(filters);
+  if (!r) co_return std::nullopt;
+  const json& body = r->data;
   if (!body.is_object() || !body.value("total", json()).is_number_integer()) co_return std::nullopt;
   co_return static_cast<std::size_t>(std::max<std::int64_t>(0, body["total"].get<std::int64_t>()));
 }
@@ -165,11 +156,11 @@ ui::Task<std::optional<std::size_t>> statusTotal(std::string status) {
 } // namespace
 
 // A count that cannot be had leaves the loaded rows' counts.
-ui::Task<void> ProductsScreen::loadStatusCounts(std::uint64_t generation) {
+ui::Task<void> ProductsScreen::loadStatusCounts() {
   std::optional<std::size_t> active = co_await statusTotal("active");
   std::optional<std::size_t> draft = co_await statusTotal("draft");
   std::optional<std::size_t> archived = co_await statusTotal("archived");
-  if (generation != generation_ || !active || !draft || !archived) co_return;
+  if (!active || !draft || !archived) co_return;
   ProductMetrics counts;
   counts.active = *active;
   counts.draft = *draft;
@@ -179,7 +170,7 @@ ui::Task<void> ProductsScreen::loadStatusCounts(std::uint64_t generation) {
 
 // The backend cannot be reached: the local table, of the chosen status, newest first. A large
 // table is read, sorted and indexed on the worker pool from its (immutable) snapshot.
-ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
+ui::Task<void> ProductsScreen::reloadFromCache() {
   auto& table = sync::getTableStore("products");
   table.hydrate();
   tableSnapshot_ = table.getSnapshot();
@@ -190,24 +181,23 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   if (snapshot->rows.size() > kOffThreadRows) {
     std::function<std::pair<std::vector<Row>, Built>()> job = [snapshot, status = filter_,
                                                                tree = categories_] {
-      std::vector<Row> rows = cachedProductRows(*snapshot, status);
+      std::vector<Row> rows = sync::cachedProducts(*snapshot, status);
       return std::make_pair(rows, indexRows(rows, tree));
     };
     loaded = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
                                        std::move(job));
     if (filter_ != "all") {
       std::function<ProductMetrics()> count = [snapshot] {
-        return metricsOf(cachedProductRows(*snapshot, "all"));
+        return metricsOf(sync::cachedProducts(*snapshot, "all"));
       };
       wholeTable = co_await ui::runOffThread(ui::App::current().loop(), ui::use<ui::WorkerPool>(),
                                              std::move(count));
     }
   } else {
-    std::vector<Row> rows = cachedProductRows(*snapshot, filter_);
+    std::vector<Row> rows = sync::cachedProducts(*snapshot, filter_);
     loaded = std::make_pair(rows, indexRows(rows, categories_));
-    if (filter_ != "all") wholeTable = metricsOf(cachedProductRows(*snapshot, "all"));
+    if (filter_ != "all") wholeTable = metricsOf(sync::cachedProducts(*snapshot, "all"));
   }
-  if (generation != generation_) co_return;
   indexing_ = false;
   loadingFirst_ = false;
   fromCache_ = true;
@@ -220,7 +210,7 @@ ui::Task<void> ProductsScreen::reloadFromCache(std::uint64_t generation) {
   statusCounts_ = filter_ == "all" ? loaded_.metrics : wholeTable;
 }
 
-ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows, std::uint64_t generation) {
+ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows) {
   indexing_ = true;
   Built built;
   if (rows.size() > kOffThreadRows) {
@@ -233,7 +223,6 @@ ui::Task<void> ProductsScreen::reindex(std::vector<Row> rows, std::uint64_t gene
   } else {
     built = indexRows(std::move(rows), categories_);
   }
-  if (generation != generation_) co_return;
   indexing_ = false;
   loaded_.index = std::move(built.first);
   loaded_.metrics = built.second;
@@ -243,20 +232,17 @@ ui::Task<void> ProductsScreen::loadMore() {
   if (loadingMore_ || loadingFirst_ || fromCache_ || static_cast<int>(rows_.size()) >= total_)
     co_return;
   loadingMore_ = true;
-  std::uint64_t generation = generation_;
   json filters = {{"page", page_ + 1}, {"limit", kPageSize}};
   if (filter_ != "all") filters["status"] = filter_;
   std::vector<Row> more;
-  bool ok = true;
-  try {
-    api::ApiResponse r = co_await api::productAPI::listMine(filters);
-    for (auto& p : api::listFrom(r.data, "products"))
+  api::Response r = co_await api::productAPI::listMine(filters);
+  const bool ok = r.ok(); // on failure the rows shown stay; scrolling again retries
+  if (ok) {
+    for (auto& p : api::listFrom(r->data, "products"))
       more.push_back(std::make_shared<const json>(std::move(p)));
-  } catch (const std::exception&) {
-    ok = false; // the rows shown stay; scrolling again retries
   }
   loadingMore_ = false;
-  if (!ok || generation != generation_) co_return;
+  if (!ok) co_return;
   ++page_;
   // A page that brings nothing new ends the paging (the total was out of date).
   if (more.empty()) total_ = static_cast<int>(rows_.size());
@@ -265,7 +251,7 @@ ui::Task<void> ProductsScreen::loadMore() {
     if (std::none_of(rows_.begin(), rows_.end(), [&](const Row& r) { return recordId(*r) == id; }))
       rows_.push_back(std::move(row));
   }
-  co_await reindex(rows_, generation);
+  co_await reindex(rows_);
 }
 
 // A product was saved, deleted or pulled: the loaded rows follow the local table.
@@ -273,7 +259,7 @@ void ProductsScreen::tableChanged() {
   auto next = sync::getTableStore("products").getSnapshot();
   auto previous = std::exchange(tableSnapshot_, next);
   if (fromCache_) {
-    spawn(reloadFromCache(++generation_));
+    startLoad(reloadFromCache());
     return;
   }
   if (!previous) return;
@@ -289,8 +275,7 @@ void ProductsScreen::tableChanged() {
       --total_;
       continue;
     }
-    if (now && now != before &&
-        stringField(*now, "updated_at") >= stringField(*row, "updated_at")) {
+    if (now && now != before && textOf(*now, "updated_at") >= textOf(*row, "updated_at")) {
       rows.push_back(now);
       changed = true;
       continue;
@@ -299,7 +284,7 @@ void ProductsScreen::tableChanged() {
   }
   if (!changed) return;
   rows_ = rows;
-  spawn(reindex(std::move(rows), generation_));
+  load_.join(reindex(std::move(rows)));
 }
 
 void ProductsScreen::setFilter(std::string filter) {
@@ -307,7 +292,7 @@ void ProductsScreen::setFilter(std::string filter) {
   filter_ = std::move(filter);
   selected_.clear();
   resetScroll();
-  spawn(loadFirst());
+  startLoad(loadFirst());
 }
 
 void ProductsScreen::sortBy(SortKey key) {
@@ -476,7 +461,7 @@ Node ProductsScreen::toolbar() {
                      onClick([this] { columnsOpen_ = !columnsOpen_; })),
               columnsPanel()),
           button(cls("btn btn-ghost btn-icon"), ariaLabel("Refresh"), iconNode("refresh"),
-                 onClick([this] { spawn(loadFirst()); }))));
+                 onClick([this] { startLoad(loadFirst()); }))));
 }
 
 Node ProductsScreen::tableHeader(const std::vector<std::uint32_t>& rows) {
@@ -514,13 +499,12 @@ Node ProductsScreen::tableHeader(const std::vector<std::uint32_t>& rows) {
 
 Node ProductsScreen::cell(const ProductColumn& c, const json& p) {
   if (c.key == "product") {
-    std::string title = stringField(p, "title");
+    std::string title = textOf(p, "title");
     return div(cls("pf-cell row gap-sm"), role("cell"), productThumb(p, "pf-thumb-sm"),
                span(cls("pf-title truncate semibold"), html::title(title),
                     title.empty() ? "Untitled product" : title));
   }
-  if (c.key == "status")
-    return div(cls("pf-cell"), role("cell"), statusBadge(stringField(p, "status")));
+  if (c.key == "status") return div(cls("pf-cell"), role("cell"), statusBadge(textOf(p, "status")));
   if (c.key == "inventory") {
     auto it = p.find("stock");
     if (it == p.end() || !it->is_number()) return div(cls("pf-cell muted"), role("cell"), "\u2014");
@@ -529,9 +513,9 @@ Node ProductsScreen::cell(const ProductColumn& c, const json& p) {
     return div(cls("pf-cell num"), role("cell"), money::formatNumber(stock) + " in stock");
   }
   if (c.key == "price") return div(cls("pf-cell num"), role("cell"), priceOf(p));
-  std::string value = c.key == "sku"        ? stringField(p, "sku")
+  std::string value = c.key == "sku"        ? textOf(p, "sku")
                       : c.key == "category" ? categoryNameOf(p)
-                                            : stringField(p, "brand_name");
+                                            : textOf(p, "brand_name");
   return div(cls(value.empty() ? "pf-cell muted" : "pf-cell truncate"), role("cell"),
              html::title(value), value.empty() ? std::string("\u2014") : value);
 }
@@ -540,11 +524,11 @@ Node ProductsScreen::tableRow(const json& p) {
   std::string id = recordId(p);
   bool chosen = selected_.count(id) > 0;
   Node row = div(cls(std::string("pf-row") + (chosen ? " is-selected" : "")), role("row"),
-                 style(gridTemplate()), ariaLabel(stringField(p, "title")), onClick([id] {
+                 style(gridTemplate()), ariaLabel(textOf(p, "title")), onClick([id] {
                    ui::App::current().router().push("/(app)/product/" + ui::percentEncode(id));
                  }),
                  div(cls("pf-cell pf-check"), role("cell"), attr("data-stop-click", ""),
-                     input(type("checkbox"), ariaLabel("Select " + stringField(p, "title")),
+                     input(type("checkbox"), ariaLabel("Select " + textOf(p, "title")),
                            checked(chosen), onChange([this, id](const Event& e) {
                              if (e.checked) {
                                selected_.insert(id);
@@ -560,7 +544,7 @@ Node ProductsScreen::tableRow(const json& p) {
 
 Node ProductsScreen::cardRow(const json& p) {
   std::string id = recordId(p);
-  std::string title = stringField(p, "title");
+  std::string title = textOf(p, "title");
   auto stock = p.find("stock");
   std::string stockText = stock == p.end() || !stock->is_number() ? "\u2014"
                           : stock->get<double>() == 0
@@ -574,7 +558,7 @@ Node ProductsScreen::cardRow(const json& p) {
                  span(cls("semibold truncate"), html::title(title),
                       title.empty() ? "Untitled product" : title),
                  span(cls("num"), priceOf(p)),
-                 div(cls("row gap-sm"), statusBadge(stringField(p, "status")),
+                 div(cls("row gap-sm"), statusBadge(textOf(p, "status")),
                      span(cls(stockText == "Out of stock" ? "text-error text-sm" : "muted text-sm"),
                           stockText))));
 }
@@ -585,7 +569,7 @@ Node ProductsScreen::emptyState() {
         cls("pf-empty column center gap-sm"), role("alert"),
         iconNode("cloud-offline-outline", "icon-xl muted"), h2("Unable to load products"),
         p(cls("muted"), "Check your connection and try again."),
-        button(cls("btn btn-primary"), "Try again", onClick([this] { spawn(loadFirst()); })));
+        button(cls("btn btn-primary"), "Try again", onClick([this] { startLoad(loadFirst()); })));
   if (!search_.empty())
     return div(cls("pf-empty column center gap-sm"), iconNode("search-outline", "icon-xl muted"),
                h2("No products found"),
@@ -628,7 +612,7 @@ Node ProductsScreen::render() {
     o.rowHeight = wide ? kRowHeight : kCardHeight;
     o.className = "pf-list";
     if (!fromCache_ && static_cast<int>(rows_.size()) < total_)
-      o.onNearEnd = [this] { spawn(loadMore()); };
+      o.onNearEnd = [this] { load_.join(loadMore()); };
     const ProductIndex* index = loaded_.index.get();
     Node list = ui::windowedList(o, [&](std::size_t i) {
       const json& p = *index->row(rows[i]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/core/sync/sync_tables.h"
+#include "ui/runtime/latest_load.h"
 #include "ui/runtime/screen.h"
 #include "ui/runtime/task.h"
 #include "ui/screens/products/category_tree.h"
@@ -46,9 +47,12 @@ private:
   ui::Task<void> loadCategories();
   ui::Task<void> loadFirst();
   ui::Task<void> loadMore();
-  ui::Task<void> loadStatusCounts(std::uint64_t generation);
-  ui::Task<void> reindex(std::vector<Row> rows, std::uint64_t generation);
-  ui::Task<void> reloadFromCache(std::uint64_t generation);
+  // Starts a load of the first page (or of the device's copy), cancelling the one before with
+  // every page, count and index that belonged to it.
+  void startLoad(ui::Task<void> load);
+  ui::Task<void> loadStatusCounts();
+  ui::Task<void> reindex(std::vector<Row> rows);
+  ui::Task<void> reloadFromCache();
   ui::Task<void> exportCsv();
   ui::Task<void> openImport();
   void tableChanged();
@@ -72,7 +76,7 @@ private:
   std::string filter_ = "all";
   std::vector<Row> rows_;
   Loaded loaded_;
-  std::uint64_t generation_ = 0; // every load and reindex; older answers are dropped
+  ui::LatestLoad load_; // every load and reindex; older answers never arrive
   bool loadingFirst_ = true;
   bool loadingMore_ = false;
   bool indexing_ = false;

@@ -9,16 +9,16 @@
 #include "testing/signed_in_fixture.h"
 #include "ui/core/api/api.h"
 #include "ui/core/api/api_test_fixture.h"
-#include "ui/core/notifications/notifications_routes.h"
 #include "ui/core/session/auth_store.h"
 #include "ui/core/session/session_test_support.h"
-#include "ui/core/shell/shell_routes.h"
 #include "ui/core/storage/database.h"
 #include "ui/core/storage/token_vault.h"
 #include "ui/core/sync/sync.h"
 #include "ui/runtime/base64.h"
 #include "ui/runtime/worker_pool.h"
+#include "ui/screens/notifications/notifications_routes.h"
 #include "ui/screens/products/products_routes.h"
+#include "ui/screens/shell/shell_routes.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -126,32 +126,33 @@ ui::Task<void> QuickCollectionDialog::save() {
     co_return;
   }
   saving_ = true;
-  std::exception_ptr failure;
-  json created;
-  try {
-    json image;
-    if (imageBytes_) {
-      api::UploadFile file("collection-image.jpg", imageType_.value_or("image/jpeg"), *imageBytes_);
-      api::ApiResponse up = co_await api::storageAPI::upload(file);
-      image = up.data.is_object() && up.data.contains("media") ? up.data["media"] : up.data;
+  json image;
+  if (imageBytes_) {
+    api::UploadFile file("collection-image.jpg", imageType_.value_or("image/jpeg"), *imageBytes_);
+    api::Response up = co_await api::storageAPI::upload(file);
+    if (!up) {
+      saving_ = false;
+      runner_->spawn(showError(up.error().message("Failed to create collection.")));
+      co_return;
     }
-    std::string description = trimmed(description_.toSave());
-    std::string slug = trimmed(handle_);
-    json record = collectionRecord(trimmed(title_), description, type_, slug,
-                                   type_ == "manual" ? products_ : std::vector<json>(), image,
-                                   onlineStore_, trimmed(seoTitle_), trimmed(seoDescription_));
-    api::ApiResponse r = co_await api::collectionAPI::create(record);
-    created = r.data.is_object() && r.data.contains("collection") ? r.data["collection"] : r.data;
-    if (createdCollectionId(created).empty()) created["_id"] = createdCollectionId(r.data);
-    if (!created.contains("title")) created["title"] = trimmed(title_);
-  } catch (...) {
-    failure = std::current_exception();
+    image = up->data.is_object() && up->data.contains("media") ? up->data["media"] : up->data;
   }
+  std::string description = trimmed(description_.toSave());
+  std::string slug = trimmed(handle_);
+  json record = collectionRecord(trimmed(title_), description, type_, slug,
+                                 type_ == "manual" ? products_ : std::vector<json>(), image,
+                                 onlineStore_, trimmed(seoTitle_), trimmed(seoDescription_));
+  api::Response r = co_await api::collectionAPI::create(record);
   saving_ = false;
-  if (failure) {
-    runner_->spawn(showError(api::errorMessage(failure, "Failed to create collection.")));
+  if (!r) {
+    runner_->spawn(showError(r.error().message("Failed to create collection.")));
     co_return;
   }
+  const json& data = r->data;
+  json created = data.is_object() && data.contains("collection") ? data["collection"] : data;
+  if (!created.is_object()) created = json::object();
+  if (createdCollectionId(created).empty()) created["_id"] = createdCollectionId(data);
+  if (!created.contains("title")) created["title"] = trimmed(title_);
   close(std::move(created));
 }
 

@@ -13,12 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string valueText(const json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number()) return displayText(v);
-  return "";
-}
-
 // A count or weight as the form shows it: 3, not the 3.0 a record may carry.
 std::string numberField(const json& v, const char* key) {
   auto it = v.find(key);
@@ -46,10 +40,10 @@ OptionValues optionValuesOf(const json& variant) {
   auto it = variant.find("options");
   if (it == variant.end() || !it->is_object()) return out;
   for (const auto& [name, value] : it->items()) {
-    std::string v = valueText(value);
+    std::string v = displayText(value);
     if (!name.empty() && !v.empty()) out.emplace_back(name, v);
   }
-  std::vector<std::string> parts = nameParts(valueText(variant.value("name", json())));
+  std::vector<std::string> parts = nameParts(displayText(variant.value("name", json())));
   if (parts.size() != out.size() || out.size() < 2) return out;
   OptionValues ordered;
   std::vector<bool> used(out.size(), false);
@@ -108,17 +102,17 @@ std::vector<VariantRow> rowsFromVariants(const json& variants, std::mt19937& rng
       continue;
     }
     VariantRow row;
-    std::string id = valueText(v.value("_id", json()));
+    std::string id = displayText(v.value("_id", json()));
     row.key = isBackendVariantId(id)
                   ? id
                   : "variant-" + std::to_string(index) + "-" + randomBase36(7, rng);
     row.options = optionValuesOf(v);
-    row.name = valueText(v.value("name", json()));
+    row.name = displayText(v.value("name", json()));
     if (row.name.empty()) row.name = variantName(row.options);
     row.price = priceFieldText(v.value("price", json()));
     row.compareAt = priceFieldText(v.value("compare_at", json()));
-    row.sku = valueText(v.value("sku", json()));
-    row.barcode = valueText(v.value("barcode", json()));
+    row.sku = displayText(v.value("sku", json()));
+    row.barcode = displayText(v.value("barcode", json()));
     row.stock = numberField(v, "stock");
     if (row.stock.empty()) row.stock = "0";
     row.weight = numberField(v, "weight");
@@ -173,10 +167,10 @@ std::vector<VariantRow> regenerateVariants(const std::vector<ProductOption>& opt
 std::optional<std::string> optionNameProblem(const std::vector<ProductOption>& options,
                                              const std::string& name) {
   if (options.size() >= kMaxOptions) return "You can add up to 3 options";
-  std::string wanted = lowerCase(trimmed(name));
+  std::string wanted = lowered(trimmed(name));
   if (wanted.empty()) return "Enter an option name";
   for (const auto& o : options) {
-    if (lowerCase(o.name) == wanted) return "An option with this name already exists";
+    if (lowered(o.name) == wanted) return "An option with this name already exists";
   }
   return std::nullopt;
 }

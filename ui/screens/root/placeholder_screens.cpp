@@ -1,8 +1,8 @@
 #include "ui/screens/root/placeholder_screens.h"
 
 #include "ui/core/session/auth_store.h"
-#include "ui/core/session/sign_out.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/shell/sign_out.h"
 
 namespace vx::screens {
 
