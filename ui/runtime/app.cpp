@@ -28,16 +28,16 @@ App::App(Loop& loop, View& view, const RouteTable& routes)
       scope_(std::make_unique<Scope>(loop)), previous_(currentApp) {
   currentApp = this;
   setStateChangedHook([this] { invalidate(); });
-  std::weak_ptr<bool> alive = alive_;
-  view_.setReceiver([this, alive, &loop](std::string message) {
-    loop.post([this, alive, message = std::move(message)] {
-      if (alive.lock()) onPageMessage(message);
+  // The view may call from another thread: only the loop reads the reference.
+  view_.setReceiver([self = refs_.make(this), &loop](std::string message) {
+    loop.post([self, message = std::move(message)] {
+      if (auto* app = self.get()) app->onPageMessage(message);
     });
   });
 }
 
 App::~App() {
-  *alive_ = false;
+  refs_.invalidate();
   view_.setReceiver(nullptr);
   setStateChangedHook(nullptr);
   scope_.reset();
@@ -71,11 +71,11 @@ void App::invalidate() {
   dirty_ = true;
   if (renderPosted_) return;
   renderPosted_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive] {
-    if (!alive.lock()) return;
-    renderPosted_ = false;
-    renderNow();
+  loop_.post([self = refs_.make(this)] {
+    App* app = self.get();
+    if (!app) return;
+    app->renderPosted_ = false;
+    app->renderNow();
   });
 }
 
@@ -179,17 +179,18 @@ void App::sendEffect(json effect, Completion<json>::Resolver reply) {
   effect["reply"] = static_cast<bool>(reply);
   if (reply) pendingEffects_[id] = reply;
   // Effects the host carries out itself never reach the page.
-  std::weak_ptr<bool> alive = alive_;
-  bool handled = view_.handleEffect(effect, [this, alive, &loop = loop_, id](json result) {
-    loop.post([this, alive, id, result = std::move(result)] {
-      if (!alive.lock()) return;
-      // The host's answer takes the page's road, so it is checked the same way.
-      json m = result.is_object() ? result : json::object();
-      m["t"] = "effectResult";
-      m["id"] = id;
-      dispatch(decodePageMessage(m));
-    });
-  });
+  bool handled =
+      view_.handleEffect(effect, [self = refs_.make(this), &loop = loop_, id](json result) {
+        loop.post([self, id, result = std::move(result)] {
+          App* app = self.get();
+          if (!app) return;
+          // The host's answer takes the page's road, so it is checked the same way.
+          json m = result.is_object() ? result : json::object();
+          m["t"] = "effectResult";
+          m["id"] = id;
+          app->dispatch(decodePageMessage(m));
+        });
+      });
   if (handled) return;
   queuedEffects_.push_back(std::move(effect));
   // An effect may name an element that the state change just made (and whose render is not

@@ -89,7 +89,7 @@ private:
 
   Loop& loop_;
   View& view_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  WeakRefFactory refs_; // invalidated first thing in the destructor
   PageStore page_;
   DialogHost dialogs_; // before the router: screens' tasks remove their dialogs as they die
   Effects effects_;

@@ -50,7 +50,7 @@ DialogHost::~DialogHost() {
   // Destroying a dialog destroys its tasks; one waiting on a dialog it opened asks this host to
   // remove that one. The host is going away with all of them: those requests change nothing.
   dying_ = true;
-  alive_.reset();
+  refs_.invalidate();
   auto dialogs = std::move(stack_);
   stack_.clear();
   while (!dialogs.empty())
@@ -100,7 +100,7 @@ Node DialogHost::render() {
   Node layers = fragment();
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     Dialog* d = stack_[i].get();
-    RenderingOwner owner(d->aliveToken());
+    RenderingOwner owner(d->weakRef());
     // Only the newest dialog takes presses outside it and Escape.
     bool topmost = i + 1 == stack_.size();
     layers.append(div(cls("overlay"), attr("data-layer", std::to_string(i)),

@@ -65,7 +65,7 @@ public:
     Completion<std::optional<R>> answer;
     sheet->resolver_ = answer.resolver();
     Dialog* raw = push(std::move(sheet));
-    RemoveOnExit guard{this, raw, alive_};
+    RemoveOnExit guard{refs_.make(this), raw};
     co_return co_await answer;
   }
 
@@ -82,18 +82,17 @@ private:
   // A task's frame can outlive the host (a retired dialog is destroyed on a later loop turn):
   // it then has nothing to remove.
   struct RemoveOnExit {
-    DialogHost* host;
+    WeakRef<DialogHost> host;
     Dialog* dialog;
-    std::weak_ptr<bool> hostAlive;
     ~RemoveOnExit() {
-      if (hostAlive.lock()) host->remove(dialog);
+      if (auto* h = host.get()) h->remove(dialog);
     }
   };
   Dialog* push(std::unique_ptr<Dialog> dialog);
 
   std::vector<std::unique_ptr<Dialog>> stack_;
   bool dying_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  WeakRefFactory refs_; // last: refs turn false before the stack goes
 };
 
 } // namespace vx::ui

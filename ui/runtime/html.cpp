@@ -320,19 +320,19 @@ std::string toHtml(const Node& node, HandlerSink* sink) {
 }
 
 namespace {
-thread_local const std::weak_ptr<const bool>* renderingOwner = nullptr;
+thread_local const WeakRef<const Owner>* renderingOwner = nullptr;
 }
 
-RenderingOwner::RenderingOwner(std::weak_ptr<const bool> alive)
-    : alive_(std::move(alive)), previous_(renderingOwner) {
-  renderingOwner = &alive_;
+RenderingOwner::RenderingOwner(WeakRef<const Owner> owner)
+    : owner_(std::move(owner)), previous_(renderingOwner) {
+  renderingOwner = &owner_;
 }
 
 RenderingOwner::~RenderingOwner() {
   renderingOwner = previous_;
 }
 
-const std::weak_ptr<const bool>* RenderingOwner::current() {
+const WeakRef<const Owner>* RenderingOwner::current() {
   return renderingOwner;
 }
 
@@ -345,8 +345,7 @@ Handler::Handler(std::string t, EventHandler f) : type(std::move(t)), fn(std::mo
 
 bool Handler::ownerAlive() const {
   if (!owned) return true;
-  auto alive = owner.lock();
-  return alive && *alive;
+  return static_cast<bool>(owner);
 }
 
 Attr attr(std::string name, std::string v) {

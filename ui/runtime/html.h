@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/runtime/event.h"
+#include "ui/runtime/weak_ref.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,9 +15,15 @@
 // is written; attribute names are checked; `on…` attributes cannot be written; URL attributes
 // accept only safe schemes. Markup that did not come from this builder can enter only through
 // trustedMarkup(), and the page's Content-Security-Policy still refuses any script in it.
+namespace vx::ui {
+class Owner;
+}
+
 namespace vx::html {
 
 using vx::ui::Event;
+using vx::ui::Owner;
+using vx::ui::WeakRef;
 using EventHandler = std::function<void(const Event&)>;
 
 struct Attr {
@@ -29,15 +36,15 @@ struct Attr {
 // is closed they are never called, whatever the page sends.
 class RenderingOwner {
 public:
-  explicit RenderingOwner(std::weak_ptr<const bool> alive);
+  explicit RenderingOwner(WeakRef<const Owner> owner);
   ~RenderingOwner();
   RenderingOwner(const RenderingOwner&) = delete;
   RenderingOwner& operator=(const RenderingOwner&) = delete;
-  static const std::weak_ptr<const bool>* current();
+  static const WeakRef<const Owner>* current();
 
 private:
-  std::weak_ptr<const bool> alive_;
-  const std::weak_ptr<const bool>* previous_;
+  WeakRef<const Owner> owner_;
+  const WeakRef<const Owner>* previous_;
 };
 
 struct Handler {
@@ -46,7 +53,7 @@ struct Handler {
   std::string type; // click, input, change, keydown, submit, paste, focus, blur, hotkey, scroll,
                     // nearend, scan, drop, files
   EventHandler fn;
-  std::weak_ptr<const bool> owner;
+  WeakRef<const Owner> owner;
   bool owned = false;
 
   bool ownerAlive() const;

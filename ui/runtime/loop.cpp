@@ -27,7 +27,8 @@ template <class F> void runGuarded(const char* what, F&& work) {
 }
 } // namespace
 
-Loop::Loop(Clock& clock) : clock_(clock), thread_(std::this_thread::get_id()) {
+Loop::Loop(Clock& clock) : clock_(clock) {
+  affinity_.rebind();
   static CurlGlobal global;
   multi_ = curl_multi_init();
   if (!multi_) throw std::runtime_error("could not start the transfer engine");
@@ -55,6 +56,7 @@ void Loop::post(Fn fn) {
 }
 
 TimerId Loop::setTimeout(Millis delay, Fn fn) {
+  affinity_.check("the loop");
   TimerId id = nextTimerId_++;
   TimerKey key{now() + std::max<Millis>(delay, 0), timerSeq_++};
   timers_.emplace(key, Timer{id, 0, std::move(fn)});
@@ -63,6 +65,7 @@ TimerId Loop::setTimeout(Millis delay, Fn fn) {
 }
 
 TimerId Loop::setInterval(Millis period, Fn fn) {
+  affinity_.check("the loop");
   if (period < 1) period = 1;
   TimerId id = nextTimerId_++;
   TimerKey key{now() + period, timerSeq_++};
@@ -72,6 +75,7 @@ TimerId Loop::setInterval(Millis period, Fn fn) {
 }
 
 void Loop::cancel(TimerId id) {
+  affinity_.check("the loop");
   if (id == 0) return;
   if (id == runningTimer_) runningTimerCancelled_ = true;
   auto it = timerKeys_.find(id);
@@ -159,11 +163,13 @@ bool Loop::pumpTransfers(Millis waitMs) {
 }
 
 void Loop::addTransfer(CURL* easy, std::function<void(CURLcode)> done, bool background) {
+  affinity_.check("the loop");
   transfers_[easy] = Transfer{std::move(done), background};
   curl_multi_add_handle(multi_, easy);
 }
 
 void Loop::removeTransfer(CURL* easy) {
+  affinity_.check("the loop");
   if (transfers_.erase(easy)) curl_multi_remove_handle(multi_, easy);
 }
 
@@ -175,6 +181,7 @@ std::size_t Loop::foregroundTransfers() const {
 }
 
 void Loop::runOnce(Millis maxWait) {
+  affinity_.check("the loop");
   currentLoop = this;
   bool ran = runPosted();
   ran |= runDueTimers();
@@ -190,7 +197,7 @@ void Loop::runOnce(Millis maxWait) {
 
 int Loop::run() {
   currentLoop = this;
-  thread_ = std::this_thread::get_id();
+  affinity_.rebind();
   while (!quit_.load())
     runOnce(1000);
   return exitCode_.load();
@@ -203,6 +210,7 @@ void Loop::quit(int code) {
 }
 
 void Loop::runUntilIdle() {
+  affinity_.check("the loop");
   currentLoop = this;
   for (int guard = 0; guard < 100000; ++guard) {
     bool ran = runPosted();
@@ -214,6 +222,7 @@ void Loop::runUntilIdle() {
 }
 
 void Loop::advance(Millis ms) {
+  affinity_.check("the loop");
   auto* virtualClock = dynamic_cast<VirtualClock*>(&clock_);
   if (!virtualClock) throw std::logic_error("Loop::advance needs a virtual clock");
   const Millis target = now() + ms;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/runtime/clock.h"
+#include "ui/runtime/loop_affinity.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,7 +43,10 @@ public:
   TimerId setTimeout(Millis delay, Fn fn);
   TimerId setInterval(Millis period, Fn fn);
   void cancel(TimerId id);
-  bool isScheduled(TimerId id) const { return timerKeys_.count(id) != 0; }
+  bool isScheduled(TimerId id) const {
+    affinity_.check("the loop");
+    return timerKeys_.count(id) != 0;
+  }
 
   // Runs until quit() is called; returns the exit code given to quit().
   int run();
@@ -86,7 +90,7 @@ private:
   Millis nextTimerWait() const;
 
   Clock& clock_;
-  std::thread::id thread_;
+  LoopAffinity affinity_; // bound to the constructing thread, then to the one that runs it
   CURLM* multi_ = nullptr;
 
   std::mutex postMutex_;

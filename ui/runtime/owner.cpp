@@ -2,15 +2,15 @@
 
 namespace vx::ui {
 
-Owner::Owner() : alive_(std::make_shared<bool>(true)), scope_(std::make_unique<Scope>()) {
+Owner::Owner() : scope_(std::make_unique<Scope>()) {
 }
 
 Owner::~Owner() {
-  *alive_ = false;
+  refs_.invalidate();
 }
 
 void Owner::retire() {
-  *alive_ = false;
+  refs_.invalidate();
   scope_->cancel();
 }
 

@@ -135,8 +135,9 @@ void Router::showTop(Screen* previous) {
   if (previous && previous != top && previous->alive()) previous->onHide();
   if (top && top != previous) top->onShow();
   if (!stack_.empty()) {
-    for (const auto& l : listeners_)
-      l(stack_.back().match);
+    // A copy: an observer may navigate again.
+    const RouteMatch match = stack_.back().match;
+    navigated_.emit(match);
   }
 }
 
@@ -245,13 +246,13 @@ html::Node Router::render() {
   Entry& top = stack_.back();
   html::Node content;
   {
-    html::RenderingOwner owner(top.screen->aliveToken());
+    html::RenderingOwner owner(top.screen->weakRef());
     content = top.screen->render();
   }
   auto defs = routes_.layoutsFor(top.match.pattern);
   for (auto it = defs.rbegin(); it != defs.rend(); ++it) {
     Layout* layout = layoutInstance(*it);
-    html::RenderingOwner owner(layout->aliveToken());
+    html::RenderingOwner owner(layout->weakRef());
     content = layout->wrap(std::move(content), top.match);
   }
   return content;

@@ -3,6 +3,7 @@
 #include "ui/runtime/html.h"
 #include "ui/runtime/route_table.h"
 #include "ui/runtime/screen.h"
+#include "ui/runtime/signal.h"
 
 #include <functional>
 #include <map>
@@ -45,7 +46,7 @@ public:
 
   // Observers of navigation (the page title, the assistant's scope, …).
   using Listener = std::function<void(const RouteMatch&)>;
-  void onNavigate(Listener listener) { listeners_.push_back(std::move(listener)); }
+  Subscription onNavigate(Listener listener) { return navigated_.connect(std::move(listener)); }
 
   // Where to go when redirects loop; exposed for tests.
   static constexpr int kMaxRedirects = 8;
@@ -77,7 +78,7 @@ private:
   std::map<const RouteTable::LayoutDef*, std::unique_ptr<Layout>> layouts_;
   // Tab screens keep their state while another tab is shown.
   std::map<std::string, std::unique_ptr<Screen>> parkedTabs_;
-  std::vector<Listener> listeners_;
+  Signal<const RouteMatch&> navigated_;
 };
 
 } // namespace vx::ui

@@ -43,9 +43,8 @@ bool offersRetry(State s) {
 
 CameraScannerModal::CameraScannerModal() {
   ui::App& app = ui::App::current();
-  app.onFrame([this, alive = aliveToken()](int w, int h, std::string rgba) {
-    auto token = alive.lock();
-    if (token && *token) takeFrame(w, h, std::move(rgba));
+  app.onFrame([self = weakRef(this)](int w, int h, std::string rgba) {
+    if (auto* modal = self.get()) modal->takeFrame(w, h, std::move(rgba));
   });
   pageLoads_ = app.page().subscribe([this](const ui::PageState& now, const ui::PageState& before) {
     if (alive() && now.loads != before.loads) onPageReloaded();

@@ -1,5 +1,6 @@
 #include "host/platform/gtk/desktop_notifications.h"
 
+#include "host/platform/gtk/gobject_ptr.h"
 #include "ui/runtime/log.h"
 
 #include <libnotify/notify.h>
@@ -33,7 +34,7 @@ bool DesktopNotifications::available() {
 bool DesktopNotifications::show(const std::string& title, const std::string& body,
                                 GdkPixbuf* image) {
   if (!initialised_) return false;
-  NotifyNotification* n = notify_notification_new(title.c_str(), body.c_str(), nullptr);
+  GObjectPtr<NotifyNotification> n(notify_notification_new(title.c_str(), body.c_str(), nullptr));
   if (!n) return false;
   notify_notification_set_hint(n, "desktop-entry", g_variant_new_string(desktopEntry_.c_str()));
   if (image) {
@@ -47,7 +48,6 @@ bool DesktopNotifications::show(const std::string& title, const std::string& bod
     logDebug("desktop notification not shown: {}", error ? error->message : "unknown");
     g_clear_error(&error);
   }
-  g_object_unref(n);
   return shown;
 }
 

@@ -1,5 +1,6 @@
 #include "host/platform/gtk/document_printer.h"
 
+#include "host/platform/gtk/gobject_ptr.h"
 #include "ui/runtime/log.h"
 
 #include <gtk/gtk.h>
@@ -17,23 +18,22 @@ public:
   PrintJob(WebKitWebContext* context, GtkWindow* parent, const Paper& paper,
            std::optional<std::string> pdfPath, std::function<void(bool)> done)
       : paper_(paper), pdfPath_(std::move(pdfPath)), done_(std::move(done)), parent_(parent) {
-    WebKitSettings* settings = webkit_settings_new_with_settings(
+    GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
         // The document's own scripts never run; the host may still measure it.
         "enable-javascript-markup", FALSE, "enable-developer-extras", FALSE, "print-backgrounds",
         TRUE, "enable-page-cache", FALSE, "javascript-can-open-windows-automatically", FALSE,
-        nullptr);
+        nullptr));
     // The sheet's margins are the page setup's; an @page margin in the document would shrink
     // the layout instead (a user style sheet outranks the document's own rules).
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     WebKitUserStyleSheet* pageRule = webkit_user_style_sheet_new(
         "@page { margin: 0 !important; }", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(content, pageRule);
     webkit_user_style_sheet_unref(pageRule);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
-                                         settings, "user-content-manager", content, nullptr));
-    g_object_unref(settings);
-    g_object_unref(content);
+                                         settings.get(), "user-content-manager", content.get(),
+                                         nullptr));
     offscreen_ = gtk_offscreen_window_new();
     const double printableMm = paper_.widthMm - 2 * paper_.marginMm;
     // Laid out as wide as WebKit will lay out the printed page, so a roll's measured length
@@ -51,10 +51,9 @@ public:
   ~PrintJob() {
     if (limit_) g_source_remove(limit_);
     g_signal_handlers_disconnect_by_data(view_, this);
-    if (operation_) {
-      g_signal_handlers_disconnect_by_data(operation_, this);
-      g_object_unref(operation_);
-    }
+    if (operation_) g_signal_handlers_disconnect_by_data(operation_, this);
+    operation_.reset(); // before the view it prints goes
+
     gtk_widget_destroy(offscreen_);
   }
 
@@ -114,12 +113,11 @@ private:
         [](GObject* source, GAsyncResult* result, gpointer self) {
           auto* job = static_cast<PrintJob*>(self);
           GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          GObjectPtr<JSCValue> value(
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error));
           double height = 0;
           if (value) {
             if (jsc_value_is_number(value)) height = jsc_value_to_double(value);
-            g_object_unref(value);
           } else {
             g_clear_error(&error);
           }
@@ -169,21 +167,18 @@ private:
 
   void startPrinting() {
     if (answered_) return;
-    operation_ = webkit_print_operation_new(view_);
-    GtkPageSetup* setup = pageSetup();
-    webkit_print_operation_set_page_setup(operation_, setup);
-    g_object_unref(setup);
+    operation_.reset(webkit_print_operation_new(view_));
+    webkit_print_operation_set_page_setup(operation_, GObjectPtr<GtkPageSetup>(pageSetup()));
     g_signal_connect(operation_, "finished", G_CALLBACK(onFinished), this);
     g_signal_connect(operation_, "failed", G_CALLBACK(onFailed), this);
     if (pdfPath_) {
-      GtkPrintSettings* settings = gtk_print_settings_new();
+      GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
       gtk_print_settings_set_printer(settings, "Print to File");
       gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
       gchar* uri = g_filename_to_uri(pdfPath_->c_str(), nullptr, nullptr);
       gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri ? uri : "");
       g_free(uri);
       webkit_print_operation_set_print_settings(operation_, settings);
-      g_object_unref(settings);
       webkit_print_operation_print(operation_);
       return;
     }
@@ -208,7 +203,7 @@ private:
   GtkWindow* parent_;
   GtkWidget* offscreen_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  WebKitPrintOperation* operation_ = nullptr;
+  GObjectPtr<WebKitPrintOperation> operation_;
   guint limit_ = 0;
   bool navigated_ = false;
   bool loaded_ = false;

@@ -24,16 +24,15 @@ namespace vx::platform::gtk {
 
 namespace {
 
-std::vector<GdkPixbuf*> loadIcons() {
-  std::vector<GdkPixbuf*> icons;
+std::vector<GObjectPtr<GdkPixbuf>> loadIcons() {
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
   for (const IconImage& image : appIcons()) {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
     if (!loader) continue;
     bool ok = gdk_pixbuf_loader_write(loader, image.png.data(), image.png.size(), nullptr) &&
               gdk_pixbuf_loader_close(loader, nullptr);
     if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr)
-      icons.push_back(GDK_PIXBUF(g_object_ref(pixbuf)));
-    g_object_unref(loader);
+      icons.push_back(GObjectPtr<GdkPixbuf>::ref(pixbuf)); // the loader's own goes with it
   }
   return icons;
 }
@@ -87,9 +86,8 @@ public:
     if (window_) gtk_widget_destroy(window_);
     web_.reset();
     notifications_.reset();
-    for (GdkPixbuf* icon : icons_)
-      g_object_unref(icon);
-    if (app_) g_object_unref(app_);
+    icons_.clear();
+    app_.reset();
   }
 
   int run(const ShellConfig& config, Handlers handlers, bool quietHandOver) override {
@@ -101,17 +99,17 @@ public:
     g_set_prgname(config_.programName.c_str());
     g_set_application_name(config_.applicationName.c_str());
     gdk_set_program_class(config_.applicationName.c_str());
-    app_ = gtk_application_new(config_.applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+    app_.reset(gtk_application_new(config_.applicationId.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     GError* error = nullptr;
-    if (!g_application_register(G_APPLICATION(app_), nullptr, &error)) {
+    if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &error)) {
       std::fprintf(stderr, "vendrix: could not start: %s\n", error ? error->message : "unknown");
       g_clear_error(&error);
       return 1;
     }
-    if (g_application_get_is_remote(G_APPLICATION(app_))) {
+    if (g_application_get_is_remote(G_APPLICATION(app_.get()))) {
       // Another instance runs for this user: it shows its window, and this launch ends.
-      if (!quietHandOver) g_application_activate(G_APPLICATION(app_));
-      if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_)))
+      if (!quietHandOver) g_application_activate(G_APPLICATION(app_.get()));
+      if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get())))
         g_dbus_connection_flush_sync(bus, nullptr, nullptr);
       return 0;
     }
@@ -132,10 +130,10 @@ public:
           this));
     }
     // The hidden window, the tray and the interface stay alive until quit.
-    g_application_hold(G_APPLICATION(app_));
+    g_application_hold(G_APPLICATION(app_.get()));
     char name[] = "vendrix";
     char* argv[] = {name, nullptr};
-    int status = g_application_run(G_APPLICATION(app_), 1, argv);
+    int status = g_application_run(G_APPLICATION(app_.get()), 1, argv);
     {
       std::lock_guard lock(postMutex_);
       accepting_ = false;
@@ -147,7 +145,7 @@ public:
   void quit(int code) override {
     post([this, code] {
       exitCode_ = code;
-      g_application_quit(G_APPLICATION(app_));
+      g_application_quit(G_APPLICATION(app_.get()));
     });
   }
 
@@ -223,7 +221,7 @@ public:
 
   bool notificationsAvailable() override { return notifications_ && notifications_->available(); }
   bool showNotification(const std::string& title, const std::string& body) override {
-    GdkPixbuf* image = icons_.empty() ? nullptr : icons_.back();
+    GdkPixbuf* image = icons_.empty() ? nullptr : icons_.back().get();
     return notifications_ && notifications_->show(title, body, image);
   }
 
@@ -307,7 +305,7 @@ private:
     if (!error.empty()) {
       std::fprintf(stderr, "vendrix: could not start: %s\n", error.c_str());
       shell->exitCode_ = 1;
-      g_application_quit(G_APPLICATION(shell->app_));
+      g_application_quit(G_APPLICATION(shell->app_.get()));
       return;
     }
     if (shell->probe_) shell->probe_->event({{"event", "setup"}});
@@ -384,18 +382,17 @@ private:
         download, "decide-destination",
         G_CALLBACK(+[](WebKitDownload* d, gchar* suggested, gpointer self) -> gboolean {
           auto* shell = static_cast<GtkShell*>(self);
-          g_object_ref(d);
-          shell->chooser_->choose(shell->window_ ? GTK_WINDOW(shell->window_) : nullptr,
-                                  suggestedSaveName(suggested ? suggested : ""),
-                                  [d](std::optional<std::string> path) {
-                                    if (path) {
-                                      webkit_download_set_allow_overwrite(d, TRUE);
-                                      webkit_download_set_destination(d, path->c_str());
-                                    } else {
-                                      webkit_download_cancel(d);
-                                    }
-                                    g_object_unref(d);
-                                  });
+          shell->chooser_->choose(
+              shell->window_ ? GTK_WINDOW(shell->window_) : nullptr,
+              suggestedSaveName(suggested ? suggested : ""),
+              [d = GObjectPtr<WebKitDownload>::ref(d)](std::optional<std::string> path) {
+                if (path) {
+                  webkit_download_set_allow_overwrite(d, TRUE);
+                  webkit_download_set_destination(d, path->c_str());
+                } else {
+                  webkit_download_cancel(d);
+                }
+              });
           return TRUE;
         }),
         this);
@@ -439,13 +436,13 @@ private:
 
   ShellConfig config_;
   Handlers handlers_;
-  GtkApplication* app_ = nullptr;
+  GObjectPtr<GtkApplication> app_;
   GtkWidget* window_ = nullptr;
   bool activated_ = false;
   bool iconified_ = false;
   int exitCode_ = 0;
   std::vector<guint> signalSources_;
-  std::vector<GdkPixbuf*> icons_;
+  std::vector<GObjectPtr<GdkPixbuf>> icons_;
 
   std::unique_ptr<MainWebView> web_;
   std::unique_ptr<StatusNotifierItem> tray_;

@@ -64,9 +64,8 @@ MainWebView::MainWebView(const ShellConfig& config, Hooks hooks)
 
   // The page keeps nothing of its own (the interface holds every piece of state), so the web
   // view's storage is in memory only.
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-  context_ = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
+  GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
+  context_.reset(webkit_web_context_new_with_website_data_manager(data));
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   // Registered before the first load, secure (a secure context: the camera) and CORS-enabled.
   webkit_web_context_register_uri_scheme(context_, std::string(kAppScheme).c_str(), onScheme, this,
@@ -77,28 +76,25 @@ MainWebView::MainWebView(const ShellConfig& config, Hooks hooks)
                                                               std::string(kAppScheme).c_str());
   g_signal_connect(context_, "download-started", G_CALLBACK(onDownload), this);
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   g_signal_connect(content, "script-message-with-reply-received::vendrix",
                    G_CALLBACK(onScriptMessage), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "vendrix",
                                                                          nullptr);
 
-  WebKitSettings* settings = webkit_settings_new_with_settings(
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new_with_settings(
       "enable-developer-extras", config_.developerTools, "enable-media-stream", TRUE,
       "enable-mock-capture-devices", config_.mockCaptureDevices,
       "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
       FALSE, "media-playback-requires-user-gesture", FALSE, "allow-file-access-from-file-urls",
-      FALSE, "allow-universal-access-from-file-urls", FALSE, nullptr);
+      FALSE, "allow-universal-access-from-file-urls", FALSE, nullptr));
   // Scan sounds play from effects, not from a click in the page.
-  WebKitWebsitePolicies* policies =
-      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                       "user-content-manager", content, "settings", settings,
-                                       "website-policies", policies, nullptr));
-  g_object_ref_sink(view_);
-  g_object_unref(content);
-  g_object_unref(settings);
-  g_object_unref(policies);
+  GObjectPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  // A new widget's reference is floating: sink it, so this object owns the one it holds.
+  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager", content.get(),
+      "settings", settings.get(), "website-policies", policies.get(), nullptr))));
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
@@ -112,12 +108,12 @@ MainWebView::~MainWebView() {
   if (reloadTimer_) g_source_remove(reloadTimer_);
   g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(context_, this);
-  g_object_unref(view_);
-  g_object_unref(context_);
+  view_.reset();
+  context_.reset();
 }
 
 GtkWidget* MainWebView::widget() const {
-  return GTK_WIDGET(view_);
+  return GTK_WIDGET(view_.get());
 }
 
 void MainWebView::load(const std::string& url) {
@@ -138,11 +134,9 @@ void MainWebView::deliver(const std::string& message) {
       view_, "window.__vendrix.receive(m)", -1, arguments, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) {
-          g_object_unref(value);
-        } else {
+        GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error));
+        if (!value) {
           // The page is loading again; it says hello and gets a full render.
           logDebug("view message not delivered: {}", error ? error->message : "unknown");
           g_clear_error(&error);
@@ -161,8 +155,8 @@ void MainWebView::evaluate(const std::string& body,
         std::unique_ptr<std::function<void(bool, nlohmann::json, std::string)>> done(
             static_cast<std::function<void(bool, nlohmann::json, std::string)>*>(data));
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
+        GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, &error));
         if (!value) {
           std::string message = error ? error->message : "unknown";
           g_clear_error(&error);
@@ -176,7 +170,7 @@ void MainWebView::evaluate(const std::string& body,
             g_free(text);
           }
         }
-        g_object_unref(value);
+        value.reset();
         (*done)(true, std::move(json), "");
       },
       pending);
@@ -213,9 +207,9 @@ void MainWebView::onScheme(WebKitURISchemeRequest* request, gpointer self) {
   auto* body = new std::string(std::move(answer.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes))));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   if (!answer.mimeType.empty()) {
@@ -229,8 +223,6 @@ void MainWebView::onScheme(WebKitURISchemeRequest* request, gpointer self) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
   g_bytes_unref(bytes);
 }
 
@@ -247,9 +239,8 @@ gboolean MainWebView::onScriptMessage(WebKitUserContentManager*, JSCValue* value
     accepted = client && client->pageMessage(std::move(message));
   }
   if (accepted) {
-    JSCValue* yes = jsc_value_new_boolean(jsc_value_get_context(value), TRUE);
+    GObjectPtr<JSCValue> yes(jsc_value_new_boolean(jsc_value_get_context(value), TRUE));
     webkit_script_message_reply_return_value(reply, yes);
-    g_object_unref(yes);
   } else {
     webkit_script_message_reply_return_error_message(reply, "refused");
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/gtk/gobject_ptr.h"
 #include "host/platform/shell.h"
 
 #include <chrono>
@@ -66,8 +67,8 @@ private:
   ShellConfig config_;
   Hooks hooks_;
   std::vector<std::string> origins_;
-  WebKitWebContext* context_ = nullptr;
-  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitWebView> view_;
   std::deque<std::chrono::steady_clock::time_point> crashes_;
   guint reloadTimer_ = 0;
   bool cameraAllowed_ = false;

@@ -1,5 +1,6 @@
 #include "host/platform/gtk/save_chooser.h"
 
+#include "host/platform/gtk/gobject_ptr.h"
 #include "ui/runtime/log.h"
 
 #include <gtk/gtk.h>
@@ -24,6 +25,7 @@ public:
     g_signal_connect(
         chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
           std::unique_ptr<Done> done(static_cast<Done*>(data));
+          GObjectPtr<GtkNativeDialog> created(dialog); // the reference taken at creation
           std::optional<std::string> path;
           if (response == GTK_RESPONSE_ACCEPT) {
             if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
@@ -31,7 +33,7 @@ public:
               g_free(name);
             }
           }
-          g_object_unref(dialog); // the reference taken at creation
+          created.reset();
           (*done)(std::move(path));
         }),
         pending);
@@ -76,7 +78,7 @@ void writeFileAsync(const std::string& path, std::string bytes, std::function<vo
   GBytes* data = g_bytes_new_with_free_func(
       holder->data(), holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
       holder);
-  GFile* file = g_file_new_for_path(path.c_str());
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
   auto* write = new Write{data, std::move(done)};
   g_file_replace_contents_bytes_async(
       file, data, nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, nullptr,
@@ -92,7 +94,6 @@ void writeFileAsync(const std::string& path, std::string bytes, std::function<vo
         write->done(ok);
       },
       write);
-  g_object_unref(file);
 }
 
 } // namespace vx::platform::gtk

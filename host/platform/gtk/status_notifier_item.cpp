@@ -1,5 +1,6 @@
 #include "host/platform/gtk/status_notifier_item.h"
 
+#include "host/platform/gtk/gobject_ptr.h"
 #include "ui/runtime/log.h"
 
 #include <gtk/gtk.h>
@@ -50,12 +51,13 @@ constexpr const char* kIntrospection = R"xml(<node>
 </node>)xml";
 
 // a(iiay): each image as width, height and ARGB32 pixels in network byte order.
-GVariant* pixmapsOf(const std::vector<GdkPixbuf*>& icons) {
+GVariant* pixmapsOf(const std::vector<GObjectPtr<GdkPixbuf>>& icons) {
   GVariantBuilder images;
   g_variant_builder_init(&images, G_VARIANT_TYPE("a(iiay)"));
   for (GdkPixbuf* icon : icons) {
-    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(icon) ? g_object_ref(icon)
-                                                     : gdk_pixbuf_add_alpha(icon, FALSE, 0, 0, 0);
+    GObjectPtr<GdkPixbuf> rgba(gdk_pixbuf_get_has_alpha(icon)
+                                   ? GDK_PIXBUF(g_object_ref(icon))
+                                   : gdk_pixbuf_add_alpha(icon, FALSE, 0, 0, 0));
     const int width = gdk_pixbuf_get_width(rgba);
     const int height = gdk_pixbuf_get_height(rgba);
     const int stride = gdk_pixbuf_get_rowstride(rgba);
@@ -69,7 +71,6 @@ GVariant* pixmapsOf(const std::vector<GdkPixbuf*>& icons) {
         argb.insert(argb.end(), {p[3], p[0], p[1], p[2]});
       }
     }
-    g_object_unref(rgba);
     GVariant* bytes =
         g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), sizeof(guchar));
     g_variant_builder_add(&images, "(ii@ay)", width, height, bytes);
@@ -85,7 +86,7 @@ struct StatusNotifierItem::State {
   GVariant* pixmaps = nullptr; // floating reference sunk at creation
   std::string busName;
 
-  GDBusConnection* bus = nullptr;
+  GObjectPtr<GDBusConnection> bus;
   GDBusNodeInfo* introspection = nullptr;
   guint registration = 0;
   guint nameOwner = 0;
@@ -95,8 +96,8 @@ struct StatusNotifierItem::State {
   bool watcherPresent = false;
   bool hostRegistered = false;
 
-  DbusmenuServer* menuServer = nullptr;
-  DbusmenuMenuitem* menuRoot = nullptr;
+  GObjectPtr<DbusmenuServer> menuServer;
+  GObjectPtr<DbusmenuMenuitem> menuRoot;
   std::map<std::string, DbusmenuMenuitem*, std::less<>> menuItems;
 
   // The same menu as a GTK menu, for a host that asks the item to show it.
@@ -104,11 +105,11 @@ struct StatusNotifierItem::State {
   std::map<std::string, GtkWidget*, std::less<>> popupItems;
   bool settingPopupState = false;
 
-  GCancellable* cancellable = g_cancellable_new();
+  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 
   ~State() {
     g_cancellable_cancel(cancellable);
-    g_object_unref(cancellable);
+    cancellable.reset();
     if (bus) {
       for (guint id : hostSignals)
         if (id) g_dbus_connection_signal_unsubscribe(bus, id);
@@ -117,9 +118,10 @@ struct StatusNotifierItem::State {
     if (watcherWatch) g_bus_unwatch_name(watcherWatch);
     if (nameOwner) g_bus_unown_name(nameOwner);
     if (introspection) g_dbus_node_info_unref(introspection);
-    if (bus) g_object_unref(bus);
-    if (menuServer) g_object_unref(menuServer);
-    if (menuRoot) g_object_unref(menuRoot);
+    // In this order: the connection, then the menu its server exported.
+    bus.reset();
+    menuServer.reset();
+    menuRoot.reset();
     if (popup) {
       gtk_widget_destroy(popup);
       g_object_unref(popup);
@@ -248,11 +250,11 @@ void popupItemActivated(GtkMenuItem* item, gpointer self) {
 }
 
 bool buildMenus(State& s, std::string& error) {
-  s.menuRoot = dbusmenu_menuitem_new();
+  s.menuRoot.reset(dbusmenu_menuitem_new());
   s.popup = gtk_menu_new();
   g_object_ref_sink(s.popup);
   for (const auto& entry : s.config.menu) {
-    DbusmenuMenuitem* item = dbusmenu_menuitem_new();
+    GObjectPtr<DbusmenuMenuitem> item(dbusmenu_menuitem_new()); // the root takes its own
     GtkWidget* popupItem = nullptr;
     if (!item) {
       error = "could not create the tray menu item " + entry.id;
@@ -265,7 +267,6 @@ bool buildMenus(State& s, std::string& error) {
     } else {
       if (entry.id.empty() || entry.label.empty() || s.menuItems.count(entry.id)) {
         error = "the tray menu has an item without a unique id or a label";
-        g_object_unref(item);
         return false;
       }
       dbusmenu_menuitem_property_set(item, DBUSMENU_MENUITEM_PROP_LABEL, entry.label.c_str());
@@ -283,7 +284,7 @@ bool buildMenus(State& s, std::string& error) {
         popupItem = gtk_menu_item_new_with_label(entry.label.c_str());
       }
       gtk_widget_set_sensitive(popupItem, entry.enabled);
-      g_object_set_data_full(G_OBJECT(item), "vx-id", g_strdup(entry.id.c_str()), g_free);
+      g_object_set_data_full(G_OBJECT(item.get()), "vx-id", g_strdup(entry.id.c_str()), g_free);
       g_object_set_data_full(G_OBJECT(popupItem), "vx-id", g_strdup(entry.id.c_str()), g_free);
       g_signal_connect(item, DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, G_CALLBACK(menuItemActivated),
                        &s);
@@ -292,11 +293,10 @@ bool buildMenus(State& s, std::string& error) {
       s.popupItems[entry.id] = popupItem;
     }
     dbusmenu_menuitem_child_append(s.menuRoot, item);
-    g_object_unref(item); // the root holds it
     gtk_menu_shell_append(GTK_MENU_SHELL(s.popup), popupItem);
   }
   gtk_widget_show_all(s.popup);
-  s.menuServer = dbusmenu_server_new(kMenuPath);
+  s.menuServer.reset(dbusmenu_server_new(kMenuPath));
   if (!s.menuServer) {
     error = "could not create the tray menu";
     return false;
@@ -307,7 +307,7 @@ bool buildMenus(State& s, std::string& error) {
 
 void exportItem(State& s) {
   GError* err = nullptr;
-  s.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  s.bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err));
   if (!s.bus) {
     logWarn("no session bus, so no tray: {}", err ? err->message : "unknown");
     g_clear_error(&err);
@@ -361,10 +361,10 @@ void exportItem(State& s) {
 
 } // namespace
 
-std::unique_ptr<StatusNotifierItem> StatusNotifierItem::create(const TrayConfig& config,
-                                                               const std::vector<GdkPixbuf*>& icons,
-                                                               Callbacks callbacks,
-                                                               std::string& error) {
+std::unique_ptr<StatusNotifierItem>
+StatusNotifierItem::create(const TrayConfig& config,
+                           const std::vector<GObjectPtr<GdkPixbuf>>& icons, Callbacks callbacks,
+                           std::string& error) {
   if (icons.empty()) {
     error = "the tray icon has no image";
     return nullptr;

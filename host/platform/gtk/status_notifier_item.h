@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/platform/gtk/gobject_ptr.h"
 #include "host/platform/shell.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
   // when an entry or the icon cannot be made. Without a session bus the item exists but no
   // desktop can show it.
   static std::unique_ptr<StatusNotifierItem> create(const TrayConfig& config,
-                                                    const std::vector<GdkPixbuf*>& icons,
+                                                    const std::vector<GObjectPtr<GdkPixbuf>>& icons,
                                                     Callbacks callbacks, std::string& error);
   ~StatusNotifierItem();
   StatusNotifierItem(const StatusNotifierItem&) = delete;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "ui/runtime/signal.h"
+
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace vx::api {
@@ -16,16 +16,15 @@ public:
   bool aborted() const { return state_ && state_->aborted; }
   explicit operator bool() const { return static_cast<bool>(state_); }
 
-  // Called once when the signal fires; returns an id for unsubscribe. Not called if already fired.
-  std::uint64_t subscribe(std::function<void()> listener) const;
-  void unsubscribe(std::uint64_t id) const;
+  // Called once when the signal fires, unless the subscription went first. Not called (and an
+  // empty subscription returned) if it has already fired.
+  ui::Subscription subscribe(std::function<void()> listener) const;
 
 private:
   friend class AbortController;
   struct State {
     bool aborted = false;
-    std::uint64_t next = 1;
-    std::map<std::uint64_t, std::function<void()>> listeners;
+    ui::Signal<> fired;
   };
   std::shared_ptr<State> state_;
 };

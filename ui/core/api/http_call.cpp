@@ -27,8 +27,7 @@ void HttpCall::stop() {
   inLoop_ = false;
   if (timer_) loop_.cancel(timer_);
   timer_ = 0;
-  if (abortListener_) request_.signal.unsubscribe(abortListener_);
-  abortListener_ = 0;
+  abortListener_.reset();
 }
 
 bool HttpCall::start(std::coroutine_handle<> waiter, ui::CancelToken token) {
@@ -74,7 +73,6 @@ bool HttpCall::start(std::coroutine_handle<> waiter, ui::CancelToken token) {
   }
   if (request_.signal) {
     abortListener_ = request_.signal.subscribe([this] {
-      abortListener_ = 0;
       error_.emplace(TransportError::Kind::Aborted, "The request was cancelled");
       finish();
     });

@@ -3,6 +3,7 @@
 #include "ui/core/api/easy_transfer.h"
 #include "ui/core/api/http_response.h"
 #include "ui/core/api/transport_error.h"
+#include "ui/runtime/subscription.h"
 #include "ui/runtime/task.h"
 
 #include <coroutine>
@@ -39,7 +40,7 @@ private:
   std::unique_ptr<EasyTransfer> transfer_;
   bool inLoop_ = false;
   ui::TimerId timer_ = 0;
-  std::uint64_t abortListener_ = 0;
+  ui::Subscription abortListener_;
   std::string received_;
   std::optional<HttpResponse> response_;
   std::optional<TransportError> error_;

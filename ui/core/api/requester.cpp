@@ -89,6 +89,7 @@ void Requester::applyUnauthorizedRule(const std::string* authorization, std::int
 
 ui::Task<Response> Requester::send(HttpMethod method, std::string path, HttpBody body,
                                    RequestOptions options) {
+  affinity_.check("the requester");
   ui::Loop* loop = ui::Loop::current();
   if (!loop) throw std::logic_error("api requests run on the interface loop");
   if (!isValidPath(path)) co_return Error::local("The request is missing a valid record id");

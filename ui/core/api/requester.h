@@ -7,6 +7,7 @@
 #include "ui/core/api/product_write.h"
 #include "ui/core/api/request_options.h"
 #include "ui/core/api/result.h"
+#include "ui/runtime/loop_affinity.h"
 #include "ui/runtime/task.h"
 
 #include <cstdint>
@@ -101,6 +102,7 @@ private:
   ApiSettings settings_;
   std::function<void()> onUnauthorized_;
   ProductWriteHandler onProductWrite_;
+  ui::LoopAffinity affinity_;
 };
 
 // The interface's requester (one per ui::Context).

@@ -147,7 +147,12 @@ public:
   // `secrets` stands in for the profile's own store (a keyring that answers late, say).
   AppRun(Profile& profile, const std::string& backendUrl,
          std::shared_ptr<storage::SecretBackend> secrets = nullptr)
-      : harness(app::defineRoutes) {
+      : AppRun(profile, backendUrl, app::defineRoutes, std::move(secrets)) {}
+  // With the routes a test gives (an area inside the signed-in shell, say).
+  AppRun(Profile& profile, const std::string& backendUrl,
+         std::function<void(ui::RouteTable&)> routes,
+         std::shared_ptr<storage::SecretBackend> secrets = nullptr)
+      : harness(std::move(routes)) {
     auto& context = harness.context();
     db = &context.put(std::make_shared<storage::Database>(profile.dir()));
     vault = &context.put(

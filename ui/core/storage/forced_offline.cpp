@@ -66,27 +66,19 @@ void ForcedOffline::setForcedOffline(bool value) {
   if (value == value_) return;
   value_ = value;
   storage_->set(KEYS.forcedOffline, value);
-  // A copy: a listener may subscribe or unsubscribe while we call them.
-  auto listeners = listeners_;
-  for (auto& [id, listener] : listeners) {
-    if (!listeners_.count(id)) continue;
-    try {
-      (*listener)(value);
-    } catch (const std::exception& e) {
-      logWarn("forced-offline listener failed: {}", e.what());
-    } catch (...) {
-      logWarn("forced-offline listener failed");
-    }
-  }
+  changed_.emitGuarded(
+      [](const std::exception* e) {
+        if (e)
+          logWarn("forced-offline listener failed: {}", e->what());
+        else
+          logWarn("forced-offline listener failed");
+      },
+      value);
   ui::notifyStateChanged();
 }
 
-std::function<void()> ForcedOffline::subscribeForcedOffline(Listener listener) {
-  const auto id = nextListener_++;
-  listeners_.emplace(id, std::make_shared<Listener>(std::move(listener)));
-  return [this, id, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.lock()) listeners_.erase(id);
-  };
+ui::Subscription ForcedOffline::subscribeForcedOffline(Listener listener) {
+  return changed_.connect(std::move(listener));
 }
 
 bool isForcedOffline() {
@@ -101,7 +93,7 @@ void setForcedOffline(bool value) {
   ui::use<ForcedOffline>().setForcedOffline(value);
 }
 
-std::function<void()> subscribeForcedOffline(ForcedOffline::Listener listener) {
+ui::Subscription subscribeForcedOffline(ForcedOffline::Listener listener) {
   return ui::use<ForcedOffline>().subscribeForcedOffline(std::move(listener));
 }
 

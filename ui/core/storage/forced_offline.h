@@ -3,10 +3,9 @@
 #include "ui/core/storage/shared_pending.h"
 #include "ui/core/storage/sync_storage.h"
 #include "ui/runtime/scope.h"
+#include "ui/runtime/signal.h"
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -23,7 +22,7 @@ namespace vx::storage {
 //   setForcedOffline             marks the flag loaded; an unchanged value does nothing else;
 //                                otherwise sets it, writes it through `storage` and calls every
 //                                listener with it (a listener that throws is skipped).
-//   subscribeForcedOffline       adds a listener; returns the call that removes it.
+//   subscribeForcedOffline       adds a listener; it is removed when the subscription goes.
 class ForcedOffline {
 public:
   using Listener = std::function<void(bool)>;
@@ -40,7 +39,7 @@ public:
   bool isHydrated() const { return hydrated_; }
   ui::Task<void> ensureForcedOfflineHydrated();
   void setForcedOffline(bool value);
-  std::function<void()> subscribeForcedOffline(Listener listener);
+  ui::Subscription subscribeForcedOffline(Listener listener);
 
 private:
   ui::Task<void> readOnce();
@@ -51,9 +50,7 @@ private:
   bool value_ = false;
   bool hydrated_ = false;
   std::unique_ptr<SharedPending> firstRead_;
-  std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
-  std::uint64_t nextListener_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ui::Signal<bool> changed_;
   ui::Scope scope_; // last: its tasks end before the fields they use
 };
 
@@ -61,6 +58,6 @@ private:
 bool isForcedOffline();
 ui::Task<void> ensureForcedOfflineHydrated();
 void setForcedOffline(bool value);
-std::function<void()> subscribeForcedOffline(ForcedOffline::Listener listener);
+ui::Subscription subscribeForcedOffline(ForcedOffline::Listener listener);
 
 } // namespace vx::storage

@@ -130,9 +130,9 @@ TEST_F(ForcedOfflineTest, AFailedReadLeavesFalse) {
 TEST_F(ForcedOfflineTest, AChangeIsStoredAndToldToEveryListener) {
   ForcedOffline flag(storage, loop);
   std::vector<bool> heard;
-  auto unsubscribeThrowing =
+  auto throwing =
       flag.subscribeForcedOffline([](bool) { throw std::runtime_error("a broken listener"); });
-  auto unsubscribe = flag.subscribeForcedOffline([&](bool on) { heard.push_back(on); });
+  auto subscription = flag.subscribeForcedOffline([&](bool on) { heard.push_back(on); });
 
   flag.setForcedOffline(false); // unchanged: nothing happens
   EXPECT_TRUE(heard.empty());
@@ -144,11 +144,11 @@ TEST_F(ForcedOfflineTest, AChangeIsStoredAndToldToEveryListener) {
   EXPECT_EQ(heard, std::vector<bool>{true});
   EXPECT_EQ(storage.get(KEYS.forcedOffline), true);
 
-  unsubscribe();
+  subscription.reset();
   flag.setForcedOffline(false);
   EXPECT_EQ(heard, std::vector<bool>{true});
   EXPECT_EQ(storage.get(KEYS.forcedOffline), false);
-  unsubscribeThrowing();
+  throwing.reset();
 
   // The next run finds what was stored.
   flag.setForcedOffline(true);

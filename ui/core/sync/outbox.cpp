@@ -108,26 +108,19 @@ std::size_t Outbox::outboxSize() {
   return entries_.size();
 }
 
-std::function<void()> Outbox::subscribeOutbox(Listener listener) {
-  const auto id = nextListener_++;
-  listeners_.emplace(id, std::make_shared<Listener>(std::move(listener)));
-  return [this, id, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.lock()) listeners_.erase(id);
-  };
+ui::Subscription Outbox::subscribeOutbox(Listener listener) {
+  return changed_.connect(std::move(listener));
 }
 
 void Outbox::notify() {
-  auto listeners = listeners_;
-  for (auto& [id, listener] : listeners) {
-    if (!listeners_.count(id)) continue;
-    try {
-      (*listener)(entries_);
-    } catch (const std::exception& e) {
-      logWarn("[sync] a queue listener failed: {}", e.what());
-    } catch (...) {
-      logWarn("[sync] a queue listener failed");
-    }
-  }
+  changed_.emitGuarded(
+      [](const std::exception* e) {
+        if (e)
+          logWarn("[sync] a queue listener failed: {}", e->what());
+        else
+          logWarn("[sync] a queue listener failed");
+      },
+      entries_);
   ui::notifyStateChanged();
 }
 
@@ -336,7 +329,7 @@ std::size_t outboxSize() {
   return outbox().outboxSize();
 }
 
-std::function<void()> subscribeOutbox(Outbox::Listener listener) {
+ui::Subscription subscribeOutbox(Outbox::Listener listener) {
   return outbox().subscribeOutbox(std::move(listener));
 }
 

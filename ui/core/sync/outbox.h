@@ -3,6 +3,7 @@
 #include "ui/core/storage/sync_persistence.h"
 #include "ui/core/sync/queue_entry.h"
 #include "ui/core/sync/sync_tables.h"
+#include "ui/runtime/signal.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,8 +63,8 @@ public:
   // The entries themselves, without a copy (valid until the queue next changes).
   const std::vector<QueueEntry>& entries();
   std::size_t outboxSize();
-  // The listener gets a copy of the entries after every change; returns the call removing it.
-  std::function<void()> subscribeOutbox(Listener listener);
+  // The listener gets the entries after every change, until the subscription goes.
+  ui::Subscription subscribeOutbox(Listener listener);
   // The first n entries.
   std::vector<QueueEntry> nextBatch(std::size_t n);
   // The first n entries that may be sent under `account` (its own and untagged ones).
@@ -110,9 +111,7 @@ private:
   bool hydrated_ = false;
   std::set<std::string> inFlight_;
   std::string account_;
-  std::map<std::uint64_t, std::shared_ptr<Listener>> listeners_;
-  std::uint64_t nextListener_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ui::Signal<const std::vector<QueueEntry>&> changed_;
 };
 
 // The running interface's queue, under the names the screens use.
@@ -126,7 +125,7 @@ QueueEntry enqueueDelete(const std::string& table, const std::string& recordId,
 void hydrateOutbox();
 std::vector<QueueEntry> outboxSnapshot();
 std::size_t outboxSize();
-std::function<void()> subscribeOutbox(Outbox::Listener listener);
+ui::Subscription subscribeOutbox(Outbox::Listener listener);
 std::vector<QueueEntry> nextBatch(std::size_t n);
 void removeByIds(std::span<const std::string> ids);
 void markFailed(std::span<const std::string> ids, const std::string& reason);

@@ -97,23 +97,13 @@ bool RejectedChanges::dismiss(std::span<const std::string> mutationIds) {
   return true;
 }
 
-std::function<void()> RejectedChanges::subscribe(std::function<void()> listener) {
-  const auto id = nextListener_++;
-  listeners_.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
-  return [this, id, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.lock()) listeners_.erase(id);
-  };
+ui::Subscription RejectedChanges::subscribe(std::function<void()> listener) {
+  return changed_.connect(std::move(listener));
 }
 
 void RejectedChanges::notify() {
-  auto listeners = listeners_;
-  for (auto& [id, listener] : listeners) {
-    if (!listeners_.count(id)) continue;
-    try {
-      (*listener)();
-    } catch (...) {
-    }
-  }
+  // A failing listener must not keep the list from being stored or the others from hearing.
+  changed_.emitGuarded([](const std::exception*) {});
   ui::notifyStateChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/core/storage/sync_storage.h"
 #include "ui/core/sync/queue_entry.h"
+#include "ui/runtime/signal.h"
 
 #include <functional>
 #include <map>
@@ -44,7 +45,7 @@ public:
   std::size_t count(const std::string& account);
   // The merchant has dealt with these.
   bool dismiss(std::span<const std::string> mutationIds);
-  std::function<void()> subscribe(std::function<void()> listener);
+  ui::Subscription subscribe(std::function<void()> listener);
 
 private:
   void load();
@@ -54,9 +55,7 @@ private:
   storage::SyncStorage* storage_;
   bool loaded_ = false;
   std::vector<RejectedChange> all_;
-  std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> listeners_;
-  std::uint64_t nextListener_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ui::Signal<> changed_;
 };
 
 RejectedChanges& rejectedChangesStore();

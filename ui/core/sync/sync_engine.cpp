@@ -109,14 +109,14 @@ void SyncEngine::start(SyncOptions options) {
     outbox_->claimFor(options_->accountId);
   }
   publishPending();
-  unsubscribeOutbox_ = outbox_->subscribeOutbox([this](const std::vector<QueueEntry>&) {
+  outboxChanges_ = outbox_->subscribeOutbox([this](const std::vector<QueueEntry>&) {
     publishPending();
     if (settling_) return;
     scheduleDrain(0);
   });
-  unsubscribeRejected_ = rejected_->subscribe([this] { publishPending(); });
+  rejectedChanges_ = rejected_->subscribe([this] { publishPending(); });
   if (options_->onStatus) {
-    unsubscribeStatus_ = subscribeSyncStatus(options_->onStatus);
+    statusChanges_ = subscribeSyncStatus(options_->onStatus);
     try {
       options_->onStatus(getSyncStatus());
     } catch (...) {
@@ -130,8 +130,7 @@ ui::Task<void> SyncEngine::startAsync(std::uint64_t run) {
   if (run != run_) co_return;
   const bool on = forced();
   publish([&](SyncStatus& s) { s.forcedOffline = on; });
-  unsubscribeFlag_ =
-      storage::subscribeForcedOffline([this](bool value) { onForcedOffline(value); });
+  flagChanges_ = storage::subscribeForcedOffline([this](bool value) { onForcedOffline(value); });
   if (on) {
     publish([](SyncStatus& s) { s.online = false; });
     co_return;
@@ -190,10 +189,8 @@ void SyncEngine::stop() {
   stopPeriodic();
   if (drainTimer_) loop_->cancel(drainTimer_);
   drainTimer_ = 0;
-  for (auto* unsubscribe :
-       {&unsubscribeOutbox_, &unsubscribeFlag_, &unsubscribeRejected_, &unsubscribeStatus_}) {
-    if (*unsubscribe) std::exchange(*unsubscribe, nullptr)();
-  }
+  for (auto* subscription : {&outboxChanges_, &flagChanges_, &rejectedChanges_, &statusChanges_})
+    subscription->reset();
   outbox_->clearInFlight();
   outbox_->setAccount("");
   for (auto& waiter : std::exchange(pushWaiters_, {}))

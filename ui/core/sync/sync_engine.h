@@ -154,10 +154,10 @@ private:
   ui::Millis streamDelayMs_ = kStreamDelayStartMs; // not reset within one run of the interface
   ui::TimerId periodicTimer_ = 0;
 
-  std::function<void()> unsubscribeOutbox_;
-  std::function<void()> unsubscribeFlag_;
-  std::function<void()> unsubscribeRejected_;
-  std::function<void()> unsubscribeStatus_;
+  ui::Subscription outboxChanges_;
+  ui::Subscription flagChanges_;
+  ui::Subscription rejectedChanges_;
+  ui::Subscription statusChanges_;
   std::unique_ptr<ui::Scope> scope_; // last: its tasks end before the fields they use
 };
 

@@ -14,16 +14,15 @@ SyncStatus getSyncStatus() {
   return syncStatusStore().state();
 }
 
-std::function<void()> subscribeSyncStatus(std::function<void(const SyncStatus&)> listener) {
-  auto subscription = std::make_shared<ui::Subscription>(syncStatusStore().subscribe(
+ui::Subscription subscribeSyncStatus(std::function<void(const SyncStatus&)> listener) {
+  return syncStatusStore().subscribe(
       [listener = std::move(listener)](const SyncStatus& next, const SyncStatus&) {
         try {
           listener(next);
         } catch (...) {
           // A failing status listener must not stop the engine.
         }
-      }));
-  return [subscription] { subscription->reset(); };
+      });
 }
 
 const SyncStatus& useSyncStatus() {

@@ -27,8 +27,8 @@ class SyncStatusStore : public ui::Store<SyncStatus> {};
 
 SyncStatusStore& syncStatusStore();
 SyncStatus getSyncStatus();
-// The listener gets the status after every change; returns the call that removes it.
-std::function<void()> subscribeSyncStatus(std::function<void(const SyncStatus&)> listener);
+// The listener gets the status after every change, until the subscription goes.
+ui::Subscription subscribeSyncStatus(std::function<void(const SyncStatus&)> listener);
 // For screens: the current status (the screen renders again when it changes).
 const SyncStatus& useSyncStatus();
 

@@ -31,28 +31,18 @@ TableStore::TableStore(std::string name, storage::SyncPersistence& persistence, 
 }
 
 TableStore::~TableStore() {
-  *alive_ = false;
+  changed_.disconnectAll();
   flush();
 }
 
-std::function<void()> TableStore::subscribe(std::function<void()> listener) {
-  const auto id = nextListener_++;
-  listeners_.emplace(id, std::make_shared<std::function<void()>>(std::move(listener)));
-  return [this, id, alive = std::weak_ptr<bool>(alive_)] {
-    if (auto a = alive.lock(); a && *a) listeners_.erase(id);
-  };
+ui::Subscription TableStore::subscribe(std::function<void()> listener) {
+  return changed_.connect(std::move(listener));
 }
 
 void TableStore::notify() {
-  auto listeners = listeners_;
-  for (auto& [id, listener] : listeners) {
-    if (!listeners_.count(id)) continue;
-    try {
-      (*listener)();
-    } catch (const std::exception& e) {
-      logWarn("[sync] a listener of table {} failed: {}", name_, e.what());
-    }
-  }
+  changed_.emitGuarded([this](const std::exception* e) {
+    logWarn("[sync] a listener of table {} failed: {}", name_, e ? e->what() : "unknown error");
+  });
   ui::notifyStateChanged();
 }
 

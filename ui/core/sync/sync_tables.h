@@ -4,6 +4,7 @@
 #include "ui/core/sync/row_map.h"
 #include "ui/runtime/loop.h"
 #include "ui/runtime/record_text.h"
+#include "ui/runtime/signal.h"
 
 #include <array>
 #include <cstdint>
@@ -48,8 +49,8 @@ public:
 
   const std::string& name() const { return name_; }
   SnapshotPtr getSnapshot() const { return snapshot_; }
-  // Called after every change; returns the call that removes the listener.
-  std::function<void()> subscribe(std::function<void()> listener);
+  // Called after every change, until the subscription goes.
+  ui::Subscription subscribe(std::function<void()> listener);
 
   // Loads the stored rows, only while the version is 0 (rows without a text `_id` are skipped).
   // Every change loads first, so a change made before the engine started cannot hide the rows
@@ -107,9 +108,7 @@ private:
   // Records whose cached row is this device's settled change (see yieldToBackend).
   std::set<std::string> yielding_;
   ui::TimerId writeTimer_ = 0;
-  std::map<std::uint64_t, std::shared_ptr<std::function<void()>>> listeners_;
-  std::uint64_t nextListener_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  ui::Signal<> changed_;
 };
 
 // The seven table stores of one running interface, and the cache generation.

@@ -53,7 +53,7 @@ TEST_F(Tables, SnapshotsAreReplacedNeverChanged) {
   orders.hydrate();
   SnapshotPtr before = orders.getSnapshot();
   int calls = 0;
-  auto unsubscribe = orders.subscribe([&] { ++calls; });
+  auto subscription = orders.subscribe([&] { ++calls; });
   orders.applyRow(json{{"_id", "o1"}, {"total", 10}});
   SnapshotPtr after = orders.getSnapshot();
   EXPECT_NE(before, after);
@@ -65,7 +65,7 @@ TEST_F(Tables, SnapshotsAreReplacedNeverChanged) {
   orders.applyLocal("upsert", json{{"_id", "o1"}, {"note", "merged"}});
   EXPECT_EQ(row("orders", "o1"), (json{{"_id", "o1"}, {"total", 10}, {"note", "merged"}}));
   EXPECT_EQ(calls, 2);
-  unsubscribe();
+  subscription.reset();
 }
 
 TEST_F(Tables, ChangedRowsAloneAreWrittenAfterTheDelay) {

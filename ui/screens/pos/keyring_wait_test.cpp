@@ -60,13 +60,7 @@ protected:
   // An earlier run: the owner signed in and the shop was pulled; the token is in the keyring.
   KeyringWait() {
     session::testing::AppRun first(profile, sandbox.sandbox.url());
-    json session = sandbox.signInSession(sb::demo::kOwnerEmail);
-    first.startUp();
-    first.harness.settle();
-    session::testing::runTask(first.harness,
-                              first.store().completeLogin(session["token"], session["seller"]));
-    for (int i = 0; i < 20 && sync::readTable("products").size() < 40; ++i)
-      first.harness.settle();
+    ::vx::testing::signInRun(sandbox, first);
     session::testing::runTask(first.harness, first.vault->flush());
     sync::stopSync();
   }

@@ -194,11 +194,7 @@ TEST(KioskRestart, RestartingInKioskModeReturnsToTheTill) {
   session::testing::Profile profile;
   {
     session::testing::AppRun first(profile, sandbox.sandbox.url());
-    first.startUp();
-    first.harness.settle();
-    json session = sandbox.signInSession(sb::demo::kOwnerEmail);
-    session::testing::runTask(first.harness,
-                              first.store().completeLogin(session["token"], session["seller"]));
+    ::vx::testing::signInRun(sandbox, first);
     std::optional<std::string> pin = std::string("2468");
     session::testing::runTask(first.harness, kiosk::useKioskStore().activate(pin));
     ASSERT_TRUE(kiosk::useKioskStore().state().active);

@@ -68,18 +68,16 @@ PosScreen::PosScreen() : panel_(cart_, [this] { cartChanged(); }) {
   auto& products = sync::getTableStore("products");
   catalogue_.update(products.getSnapshot());
 
-  auto alive = aliveToken();
-  productChanges_ = ui::Subscription(products.subscribe([this, alive] {
-    if (auto a = alive.lock(); a && *a)
-      catalogue_.update(sync::getTableStore("products").getSnapshot());
-  }));
-  pointerPresses_ = app().page().subscribe(
-      [this, alive](const ui::PageState& next, const ui::PageState& previous) {
-        if (alive.lock() && next.pointerPresses != previous.pointerPresses) touched();
+  // The subscriptions are members, ended at retire: their listeners never outlive the screen.
+  productChanges_ = products.subscribe(
+      [this] { catalogue_.update(sync::getTableStore("products").getSnapshot()); });
+  pointerPresses_ =
+      app().page().subscribe([this](const ui::PageState& next, const ui::PageState& previous) {
+        if (next.pointerPresses != previous.pointerPresses) touched();
       });
   kioskChanges_ = kioskStore.subscribe(
-      [this, alive](const kiosk::KioskState& next, const kiosk::KioskState& previous) {
-        if (!alive.lock() || next.active == previous.active) return;
+      [this](const kiosk::KioskState& next, const kiosk::KioskState& previous) {
+        if (next.active == previous.active) return;
         if (next.active) {
           kiosk::useKioskTheme().hydrate();
           mode_ = Mode::Sell;
@@ -87,8 +85,8 @@ PosScreen::PosScreen() : panel_(cart_, [this] { cartChanged(); }) {
         }
       });
   sellerChanges_ = session::useAuthStore().subscribe(
-      [this, alive](const session::AuthState& next, const session::AuthState& previous) {
-        if (alive.lock() && next.seller != previous.seller) grid_.setSeller(sellerId());
+      [this](const session::AuthState& next, const session::AuthState& previous) {
+        if (next.seller != previous.seller) grid_.setSeller(sellerId());
       });
 }
 
@@ -121,6 +119,7 @@ void PosScreen::onHide() {
 
 void PosScreen::retire() {
   idle_.cancel();
+  productChanges_.reset();
   pointerPresses_.reset();
   kioskChanges_.reset();
   sellerChanges_.reset();
@@ -221,15 +220,15 @@ ui::Task<void> PosScreen::charge() {
   request.seller = session::useAuthStore().state().seller;
   request.kiosk = kiosk();
   request.till = useTillLocation().state().location;
-  auto alive = aliveToken();
-  request.onPaymentInFlight = [this, alive](bool inFlight) {
-    if (!alive.lock()) return;
-    paymentInFlight_ = inFlight;
-    if (inFlight) lastTouch_ = app().loop().now();
+  request.onPaymentInFlight = [self = weakRef(this)](bool inFlight) {
+    PosScreen* screen = self.get();
+    if (!screen) return;
+    screen->paymentInFlight_ = inFlight;
+    if (inFlight) screen->lastTouch_ = app().loop().now();
   };
   // A prompt or card payment left unpaid stays with this cart for its next charge.
-  request.onPendingChange = [this, alive](std::optional<PendingCharge> pending) {
-    if (alive.lock()) cart_.pending = std::move(pending);
+  request.onPendingChange = [self = weakRef(this)](std::optional<PendingCharge> pending) {
+    if (auto* screen = self.get()) screen->cart_.pending = std::move(pending);
   };
   auto sale = co_await openTenderSheet(std::move(request));
   paymentInFlight_ = false;

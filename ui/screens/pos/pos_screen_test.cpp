@@ -499,3 +499,20 @@ TEST_F(PosFixture, AReopenedTillShowsItsFirstTiles) {
 
 } // namespace
 } // namespace vx::pos
+
+namespace vx::pos {
+namespace {
+using namespace testing;
+
+// The signed-in fixture signs staff in as well as the owner: a cashier sells at the same till.
+TEST_F(PosFixture, ACashierSignedInSellsAtTheTill) {
+  SignedInFixture::signIn(sb::demo::kCashierEmail);
+  EXPECT_TRUE(session::useAuthStore().state().isStaff);
+  openTill();
+  EXPECT_FALSE(h.sees("Njeri")) << "the cashier's name, not the owner's: " << h.visibleText();
+  tile(1).click();
+  EXPECT_TRUE(h.sees("QUANTITY"));
+}
+
+} // namespace
+} // namespace vx::pos

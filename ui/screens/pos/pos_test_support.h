@@ -1,12 +1,11 @@
 #pragma once
 
-// Shared by this folder's screen tests: the whole interface (the app's routes, a profile of its
-// own, a token vault in memory) on the virtual clock, signed in as the demo owner against an
-// in-process sandbox on 127.0.0.1, with the demo shop pulled into the synced tables.
+// Shared by this folder's screen tests: the signed-in fixture with the app's routes, and the
+// till's own ways to find tiles, modes and cart lines.
 
-#include "sandbox/sandbox_test_support.h"
 #include "sandbox/seed.h"
-#include "ui/core/session/session_test_support.h"
+#include "testing/signed_in_fixture.h"
+#include "ui/app/routes.h"
 #include "ui/core/sync/sync.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +28,13 @@ inline std::string variantBarcode(int product, int variant) {
   return sb::ean13(fmt::format("6161235{:03}{:02}", product, variant));
 }
 
-class PosFixture : public ::testing::Test {
+class PosFixture : public ::vx::testing::SignedInFixture {
 protected:
-  PosFixture() : run(profile, sandbox.sandbox.url()), h(run.harness) {}
-  ~PosFixture() override { sync::stopSync(); }
+  PosFixture() : SignedInFixture(app::defineRoutes) {}
 
   // The owner signs in; the first pull brings the shop's products, customers and orders.
   void signIn() {
-    json session = sandbox.signInSession(sb::demo::kOwnerEmail);
-    ASSERT_TRUE(session.contains("token")) << session;
-    token = session["token"];
-    run.startUp();
-    h.settle();
-    session::testing::runTask(h, run.store().completeLogin(session["token"], session["seller"]));
-    for (int i = 0; i < 20 && sync::readTable("products").size() < 40; ++i)
-      h.settle();
+    SignedInFixture::signIn();
     ASSERT_EQ(sync::readTable("products").size(), 40u);
   }
 
@@ -70,12 +61,6 @@ protected:
       out.push_back(lines.nth(i).text());
     return out;
   }
-
-  sb::testing::Harness sandbox; // first: it outlives the interface that talks to it
-  session::testing::Profile profile;
-  session::testing::AppRun run;
-  ::vx::testing::ScreenHarness& h;
-  std::string token;
 };
 
 } // namespace vx::pos::testing

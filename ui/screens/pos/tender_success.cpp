@@ -61,12 +61,11 @@ namespace {
 // On the app's scope, not the sheet's: "New sale" pressed while the receipt is on its way must
 // not cut the print (or its fallback to the dialog) short.
 ui::Task<void> runPrint(json order, json seller, bool cash, bool kiosk,
-                        std::weak_ptr<const bool> alive, TenderSheet* sheet,
+                        ui::WeakRef<TenderSheet> sheet,
                         void (TenderSheet::*done)(const ReceiptPrintOutcome&)) {
   ReceiptPrintOutcome outcome =
       co_await printTenderReceipt(std::move(order), std::move(seller), cash, kiosk);
-  auto still = alive.lock();
-  if (still && *still) (sheet->*done)(outcome);
+  if (auto* shown = sheet.get()) (shown->*done)(outcome);
 }
 
 } // namespace
@@ -87,7 +86,7 @@ void TenderSheet::printReceipt() {
   setPrint(Print::Printing);
   printNotice_.clear();
   ui::App::current().spawn(runPrint(std::move(order), request_.seller, successMethod_ == "cash",
-                                    kiosk(), aliveToken(), this, &TenderSheet::printed));
+                                    kiosk(), weakRef(this), &TenderSheet::printed));
 }
 
 ui::Task<void> TenderSheet::copyReceiptLink(std::string url) {

@@ -114,7 +114,7 @@ TEST_F(ProductDescription, TheQuickCollectionDialogHasTheSameEditor) {
   h.button("Save").nth(0).click();
   h.settle();
   ASSERT_TRUE(h.button("Remove Baking").exists()) << h.visibleText();
-  httplib::Client c("127.0.0.1", backend.sandbox.port());
+  httplib::Client c("127.0.0.1", sandbox.sandbox.port());
   auto r = c.Get("/api/v1/collections?limit=100", {{"Authorization", "Bearer " + token}});
   ASSERT_TRUE(r);
   std::string stored;

@@ -245,7 +245,7 @@ TEST_F(ProductEditor, PicturesAreReorderedByDraggingTheCoverChosenAndUploadedInO
   EXPECT_EQ(saved["images"][0]["filename"], "product-image.jpg");
   EXPECT_EQ(saved["thumbnail"], saved["images"][0]);
   // The stored pictures are the ones picked, in the order chosen.
-  httplib::Client c("127.0.0.1", backend.sandbox.port());
+  httplib::Client c("127.0.0.1", sandbox.sandbox.port());
   for (int i = 0; i < 3; ++i) {
     std::string url = saved["images"][i]["url"];
     auto r = c.Get(url.substr(url.find("/uploads/")).c_str());
@@ -343,7 +343,7 @@ TEST_F(ProductEditor, TheQuickCollectionDialogCreatesAManualCollectionWithPicked
   json saved = serverProduct(demo::productId(5));
   ASSERT_EQ(saved["collection_ids"].size(), 2u) << "Breakfast essentials, and the new one";
   std::string id = saved["collection_ids"][1];
-  httplib::Client c("127.0.0.1", backend.sandbox.port());
+  httplib::Client c("127.0.0.1", sandbox.sandbox.port());
   auto r = c.Get(("/api/v1/collections/" + id).c_str(), {{"Authorization", "Bearer " + token}});
   json collection = json::parse(r->body)["collection"];
   EXPECT_EQ(collection["title"], "Summer");

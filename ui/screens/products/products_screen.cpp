@@ -75,17 +75,14 @@ ProductsScreen::ProductsScreen() {
   auto& table = sync::getTableStore("products");
   table.hydrate();
   tableSnapshot_ = table.getSnapshot();
-  std::weak_ptr<const bool> alive = aliveToken();
-  unsubscribe_ = table.subscribe([this, alive] {
-    if (auto a = alive.lock(); a && *a) tableChanged();
+  tableChanges_ = table.subscribe([self = weakRef(this)] {
+    if (auto* screen = self.get()) screen->tableChanged();
   });
   startLoad(loadFirst());
   spawn(loadCategories());
 }
 
-ProductsScreen::~ProductsScreen() {
-  if (unsubscribe_) unsubscribe_();
-}
+ProductsScreen::~ProductsScreen() = default;
 
 void ProductsScreen::onShow() {
   // Back from an editor or the add screen: what changed in the catalogue meanwhile shows.

@@ -112,7 +112,7 @@ private:
   mutable Selection selection_;
 
   sync::SnapshotPtr tableSnapshot_;
-  std::function<void()> unsubscribe_;
+  ui::Subscription tableChanges_;
 };
 
 } // namespace vx::products

@@ -200,7 +200,7 @@ TEST_F(ProductsTab, AddingAProductShowsTheCreatedDialog) {
   EXPECT_TRUE(h.sees("Your product has been saved successfully. What would you like to do next?"));
   EXPECT_FALSE(h.sees("Unsaved changes"));
 
-  httplib::Client c("127.0.0.1", backend.sandbox.port());
+  httplib::Client c("127.0.0.1", sandbox.sandbox.port());
   auto r = c.Get("/api/v1/products/me?search=mandazi", {{"Authorization", "Bearer " + token}});
   json found = json::parse(r->body)["products"];
   ASSERT_EQ(found.size(), 1u);

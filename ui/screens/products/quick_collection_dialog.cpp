@@ -106,14 +106,14 @@ bool QuickCollectionDialog::empty() const {
   return trimmed(title_).empty() && description_.markup.empty();
 }
 
-ui::Task<void> QuickCollectionDialog::chooseProducts(std::weak_ptr<const bool> alive) {
+ui::Task<void> QuickCollectionDialog::chooseProducts(ui::OwnerRef self) {
   ProductPickerOptions o;
   for (const auto& p : products_) {
     if (p.contains("_id") && p["_id"].is_string())
       o.excludeIds.push_back(p["_id"].get<std::string>());
   }
   auto chosen = co_await pickProducts(std::move(o));
-  if (auto a = alive.lock(); !a || !*a) co_return; // this dialog was closed meanwhile
+  if (!self) co_return; // this dialog was closed meanwhile
   if (!chosen) co_return;
   for (auto& p : *chosen)
     products_.push_back(std::move(p));
@@ -186,7 +186,7 @@ Node QuickCollectionDialog::render() {
     productsPart = div(cls("column gap-sm"), span(cls("label"), "Products"),
                        when(!products_.empty(), std::move(chosen)),
                        button(cls("btn btn-secondary btn-sm pf-self-start"), "Browse products",
-                              onClick([this] { runner_->spawn(chooseProducts(aliveToken())); })));
+                              onClick([this] { runner_->spawn(chooseProducts(weakRef())); })));
   }
   return div(
       cls("dialog pf-collection-dialog column gap-md"), role("dialog"), attr("aria-modal", "true"),

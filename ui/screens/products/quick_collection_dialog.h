@@ -27,7 +27,7 @@ public:
 
 private:
   ui::Task<void> save();
-  ui::Task<void> chooseProducts(std::weak_ptr<const bool> alive);
+  ui::Task<void> chooseProducts(ui::OwnerRef self);
   bool empty() const;
 
   std::string title_, type_ = "manual";

@@ -51,7 +51,7 @@ void ShellFrame::navigateAfter(const std::string& target, ui::Millis delayMs) {
 ui::Task<void> ShellFrame::runPalette() {
   auto sheet = std::make_unique<CommandPalette>();
   palette_ = sheet.get();
-  paletteAlive_ = sheet->aliveToken();
+  paletteRef_ = sheet->weakRef(sheet.get());
   auto choice = co_await ui::App::current().dialogs().open<std::string>(std::move(sheet));
   palette_ = nullptr;
   if (!choice) co_return;
@@ -61,8 +61,7 @@ ui::Task<void> ShellFrame::runPalette() {
 
 bool ShellFrame::paletteOpen() const {
   // The palette may have been taken down by others (the dialogs cleared at sign-out).
-  auto alive = paletteAlive_.lock();
-  return palette_ && alive && *alive;
+  return palette_ && paletteRef_;
 }
 
 void ShellFrame::togglePalette() {

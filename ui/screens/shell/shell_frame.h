@@ -48,7 +48,7 @@ private:
 
   ui::Owner& owner_;
   CommandPalette* palette_ = nullptr;
-  std::weak_ptr<const bool> paletteAlive_;
+  ui::WeakRef<CommandPalette> paletteRef_;
 };
 
 // The palette waits this long after closing before it navigates; the More panel 100 ms.
