@@ -4,6 +4,7 @@
 #include "ui/core/sync/sync_status.h"
 #include "ui/core/sync/synced_table.h"
 #include "ui/runtime/app.h"
+#include "ui/screens/orders/order_text.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/recent_sales.h"
@@ -40,7 +41,7 @@ Node OrdersTab::render() {
   const SalesSummary today = summarizeDay(*rows, now);
   int unsynced = 0;
   for (const auto& r : *rows)
-    if (isOfflineNumber(*r)) ++unsynced;
+    if (orders::isOfflineNumber(*r)) ++unsynced;
 
   Node chips = div(cls("pos-chips row gap-xs"), role("group"), ariaLabel("Filter sales"));
   for (const auto& f : SALES_FILTERS) {
@@ -61,41 +62,42 @@ Node OrdersTab::render() {
   const auto sales = recentSales(*rows, filter_, search_, now);
   std::map<int, int> perDay;
   for (const auto& r : sales)
-    if (auto at = saleTime(*r)) ++perDay[localDay(*at)];
+    if (auto at = orders::saleTime(*r)) ++perDay[orders::localDay(*at)];
 
   Node list = div(cls("pos-sales column"), ariaLabel("Recent sales"));
   int currentDay = -1;
   const std::size_t count = std::min(shown_, sales.size());
   for (std::size_t i = 0; i < count; ++i) {
     const json& o = *sales[i];
-    auto at = saleTime(o);
-    const int day = at ? localDay(*at) : 0;
+    auto at = orders::saleTime(o);
+    const int day = at ? orders::localDay(*at) : 0;
     if (day != currentDay) {
       currentDay = day;
       list.append(div(cls("row between pos-sales-day"),
                       div(cls("bold"), at ? saleSectionTitle(*at, now) : std::string("Undated")),
                       div(cls("muted text-sm"), countText(perDay[day], " sale", " sales"))));
     }
-    const std::string method = paymentMethodOf(o);
+    const std::string method = orders::paymentMethodOf(o);
     std::string meta = at ? money::formatTime(*at) : std::string();
     const std::string items = displayTextOf(o, "item_count");
     meta += " · " + items + (items == "1" ? " item" : " items");
-    if (const std::string who = saleCustomerName(o); !who.empty()) meta += " · " + who;
+    if (const std::string who = orders::saleCustomerName(o); !who.empty()) meta += " · " + who;
     const std::string etims = displayTextOf(o, "etims_sync_status");
     const std::string id = displayTextOf(o, "_id");
-    list.append(
-        button(cls("pos-sale-row row gap-sm align-center"), testId("sale-row"),
-               iconNode(paymentIcon(method)),
-               div(cls("column grow"),
-                   div(cls("row gap-xs align-center"),
-                       div(cls("bold truncate"), title(orderNumberText(o)), orderNumberText(o)),
-                       when(isOfflineNumber(o), div(span(cls("pill pill-warning"), "Syncing")))),
-                   div(cls("muted text-sm truncate"), title(meta), meta)),
-               div(cls("column align-end shrink-0"), div(cls("num bold"), fmtMoney(orderTotal(o))),
-                   when(!isOfflineNumber(o) && !etims.empty(),
-                        div(span(cls(etims == "synced" ? "pill pill-success" : "pill pill-info"),
-                                 etims == "synced" ? "eTIMS ✓" : "eTIMS pending")))),
-               onClick([this, id] { scope_.spawn(openDetail(id)); })));
+    list.append(button(
+        cls("pos-sale-row row gap-sm align-center"), testId("sale-row"),
+        iconNode(paymentIcon(method)),
+        div(cls("column grow"),
+            div(cls("row gap-xs align-center"),
+                div(cls("bold truncate"), title(orders::orderNumberText(o)),
+                    orders::orderNumberText(o)),
+                when(orders::isOfflineNumber(o), div(span(cls("pill pill-warning"), "Syncing")))),
+            div(cls("muted text-sm truncate"), title(meta), meta)),
+        div(cls("column align-end shrink-0"), div(cls("num bold"), fmtMoney(orders::orderTotal(o))),
+            when(!orders::isOfflineNumber(o) && !etims.empty(),
+                 div(span(cls(etims == "synced" ? "pill pill-success" : "pill pill-info"),
+                          etims == "synced" ? "eTIMS ✓" : "eTIMS pending")))),
+        onClick([this, id] { scope_.spawn(openDetail(id)); })));
   }
   if (sales.size() > count) {
     const std::size_t more = std::min(kPageSize, sales.size() - count);

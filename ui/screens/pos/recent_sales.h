@@ -1,7 +1,7 @@
 #pragma once
 
 // How the recent sales read the synced `orders` rows: today's summary, the filter chips, the
-// search, the order and the day sections.
+// search, the order and the day sections. How one order reads is ui/screens/orders/order_text.h.
 
 #include "ui/core/money/intl.h"
 #include "ui/core/sync/row_map.h"
@@ -13,20 +13,6 @@
 #include <vector>
 
 namespace vx::pos {
-
-// `time_of_supply`, else `created_at`, as text (the sort key) and as an instant.
-std::string saleTimeText(const nlohmann::json& order);
-std::optional<money::EpochMillis> saleTime(const nlohmann::json& order);
-// The local calendar day of an instant (TZ), as yyyymmdd.
-int localDay(money::EpochMillis ms);
-
-// An order numbered on this device that the backend has not numbered yet.
-bool isOfflineNumber(const nlohmann::json& order);
-// `order_number`, else the last six characters of `_id`, upper-cased.
-std::string orderNumberText(const nlohmann::json& order);
-std::string paymentMethodOf(const nlohmann::json& order);
-double orderTotal(const nlohmann::json& order);
-std::string saleCustomerName(const nlohmann::json& order);
 
 struct SalesSummary {
   int count = 0;
@@ -53,9 +39,6 @@ std::vector<sync::RowPtr> recentSales(const std::vector<sync::RowPtr>& orders,
 
 // "Today", "Yesterday", else "Mon, 15 Dec" (with the year when not this year).
 std::string saleSectionTitle(money::EpochMillis day, money::EpochMillis now);
-// "Today 14:03", "Yesterday 09:12", else "15 Dec 2025, 14:03".
-std::string saleWhenText(money::EpochMillis at, money::EpochMillis now);
-
 std::string countText(int n, std::string_view one, std::string_view many);
 
 } // namespace vx::pos

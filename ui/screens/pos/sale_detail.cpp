@@ -5,6 +5,7 @@
 #include "ui/core/sync/synced_table.h"
 #include "ui/runtime/app.h"
 #include "ui/runtime/record_text.h"
+#include "ui/screens/orders/order_text.h"
 #include "ui/screens/pos/cart_money.h"
 #include "ui/screens/pos/catalogue.h"
 #include "ui/screens/pos/recent_sales.h"
@@ -61,7 +62,7 @@ Node SaleDetail::render() {
   const records::Order order = records::Order::decode(o);
   const money::EpochMillis now = ui::Loop::current()->clock().wallNow();
   const std::string& orderNumber = order.orderNumber;
-  const bool offline = isOfflineNumber(o);
+  const bool offline = orders::isOfflineNumber(o);
   const std::string method = lowered(order.payment.method);
 
   Node pills = div(cls("row wrap gap-xs"));
@@ -118,13 +119,13 @@ Node SaleDetail::render() {
     Node rows = div(cls("column gap-2xs"));
     if (!ref.empty()) rows.append(detailTextRow("M-Pesa ref", ref));
     if (auto at = money::parseIsoTimestamp(paidAt))
-      rows.append(detailRow("Paid", saleWhenText(*at, now)));
+      rows.append(detailRow("Paid", orders::saleWhenText(*at, now)));
     paymentRows = detailSection("Payment", std::move(rows));
   }
 
   const json& address = objectOf(o, "shipping_address");
   const json& customer = objectOf(o, "customer");
-  const std::string name = saleCustomerName(o);
+  const std::string name = orders::saleCustomerName(o);
   std::string phone = displayTextOf(address, "phone");
   if (phone.empty()) phone = displayTextOf(customer, "phone");
   std::string email = displayTextOf(customer, "email");
@@ -153,18 +154,19 @@ Node SaleDetail::render() {
                                            : "No receipt link available for this sale.");
   }
 
-  auto at = saleTime(o);
-  return div(cls("sheet sheet-right pos-sale-detail column gap-md"), role("dialog"),
-             attr("aria-modal", "true"), ariaLabel(orderNumber.empty() ? "Sale" : orderNumber),
-             div(cls("row between align-center"),
-                 div(cls("column grow"),
-                     h2(cls("dialog-title"), orderNumber.empty() ? "Sale" : orderNumber),
-                     when(at.has_value(), span(cls("muted"), at ? saleWhenText(*at, now) : ""))),
-                 std::move(closeButton)),
-             std::move(pills), detailSection("Items", std::move(items)),
-             detailSection("Totals", std::move(totals)), std::move(paymentRows),
-             detailSection("Customer", std::move(customerRows)),
-             when(!notes.empty(), detailSection("Notes", p(notes))), std::move(link));
+  auto at = orders::saleTime(o);
+  return div(
+      cls("sheet sheet-right pos-sale-detail column gap-md"), role("dialog"),
+      attr("aria-modal", "true"), ariaLabel(orderNumber.empty() ? "Sale" : orderNumber),
+      div(cls("row between align-center"),
+          div(cls("column grow"),
+              h2(cls("dialog-title"), orderNumber.empty() ? "Sale" : orderNumber),
+              when(at.has_value(), span(cls("muted"), at ? orders::saleWhenText(*at, now) : ""))),
+          std::move(closeButton)),
+      std::move(pills), detailSection("Items", std::move(items)),
+      detailSection("Totals", std::move(totals)), std::move(paymentRows),
+      detailSection("Customer", std::move(customerRows)),
+      when(!notes.empty(), detailSection("Notes", p(notes))), std::move(link));
 }
 
 ui::Task<void> SaleDetail::openLink(std::string url) {
