@@ -7,15 +7,14 @@ namespace vx::pos {
 using namespace html;
 
 void ScanToast::show(bool hit, std::string title, std::string detail) {
-  timer_.cancel();
   shown_ = Shown{hit, std::move(title), std::move(detail)};
-  timer_.spawn(expire(++generation_));
+  timer_.start(expire());
   ui::App::current().effects().playTone(hit ? kHitToneHz : kMissToneHz, kToneGain, kToneMs);
 }
 
-ui::Task<void> ScanToast::expire(std::uint64_t generation) {
+ui::Task<void> ScanToast::expire() {
   co_await ui::delay(kShowMs);
-  if (generation == generation_) shown_.reset();
+  shown_.reset();
 }
 
 Node ScanToast::render() const {

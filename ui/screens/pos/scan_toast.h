@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/runtime/html.h"
-#include "ui/runtime/scope.h"
+#include "ui/runtime/latest_load.h"
 
 #include <optional>
 #include <string>
@@ -30,10 +30,10 @@ private:
     std::string title;
     std::string detail;
   };
-  ui::Task<void> expire(std::uint64_t generation);
+  ui::Task<void> expire();
   std::optional<Shown> shown_;
-  std::uint64_t generation_ = 0;
-  ui::Scope timer_;
+  // A new scan cancels the running timer, so only the latest one ever hides the toast.
+  ui::LatestLoad timer_;
 };
 
 } // namespace vx::pos
