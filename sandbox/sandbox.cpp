@@ -29,6 +29,10 @@ void runDue(Core& core) {
 httplib::Server::HandlerResponse beforeRouting(Core& core, const httplib::Request& req,
                                                httplib::Response& res) {
   if (req.path.rfind("/__sandbox/", 0) == 0) return httplib::Server::HandlerResponse::Unhandled;
+  {
+    std::lock_guard lock(core.mutex);
+    ++core.counts.requests;
+  }
   Faults::Decision fault = core.faults.take(req.method, req.path);
   core.faults.delay(fault.delay);
   if (fault.drop) {

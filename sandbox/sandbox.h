@@ -53,6 +53,9 @@ struct SandboxOptions {
 };
 
 struct SandboxCounts {
+  // Backend requests (not the test controls), counted as they arrive: unlike the log, whose line
+  // is written after the answer, this never lags behind what a client has seen answered.
+  int requests = 0;
   int ordersCreated = 0;
   int pushRequests = 0;
   int mutationsReceived = 0;

@@ -65,7 +65,7 @@ protected:
     sync::stopSync();
   }
 
-  std::size_t backendRequests() { return sandbox.log.all().size(); }
+  int backendRequests() { return sandbox.sandbox.counts().requests; }
 
   // A cash sale of White Sugar 1kg (Ksh 185) on the till.
   void sellForCash(::vx::testing::ScreenHarness& h) {
@@ -86,7 +86,7 @@ protected:
 TEST_F(KeyringWait, TheTillSellsOnTheCachedSessionAndSyncsWhenTheKeyringUnlocks) {
   session::testing::AppRun run(profile, sandbox.sandbox.url(), keyring);
   auto& h = run.harness;
-  const std::size_t before = backendRequests();
+  const int before = backendRequests();
   run.startUp();
   h.open("/", 1280, 2400);
   h.idle(); // settle() would wait for the lookup, which is held
