@@ -179,7 +179,8 @@ std::string RouteMatch::href() const {
 }
 
 void RouteTable::add(std::string pattern, ScreenFactory factory, std::string title,
-                     std::vector<std::string> permissions) {
+                     std::vector<std::string> permissions, std::optional<NavEntry> nav) {
+  if (nav) addNavEntry(pattern, std::move(*nav));
   if (!title.empty() || !permissions.empty())
     addTitle(pattern, std::move(title), std::move(permissions));
   auto segments = splitPattern(pattern);
@@ -190,6 +191,18 @@ void RouteTable::addTitle(std::string pattern, std::string title,
                           std::vector<std::string> permissions) {
   titles_.push_back(
       Title{plainOf(splitPattern(pattern)), std::move(title), std::move(permissions)});
+}
+
+void RouteTable::addNavEntry(const std::string& pattern, NavEntry entry) {
+  if (entry.target.empty()) {
+    // The address as navigated to: "(app)/(tabs)/index" is reached by "/(app)/(tabs)".
+    std::string target = "/" + pattern;
+    const std::string index = "/index";
+    if (target.size() > index.size() && target.ends_with(index))
+      target.resize(target.size() - index.size());
+    entry.target = std::move(target);
+  }
+  navEntries_.push_back(std::move(entry));
 }
 
 std::vector<const RouteTable::Title*> RouteTable::declarationsFor(std::string_view path) const {

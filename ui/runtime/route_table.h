@@ -37,6 +37,21 @@ bool isGroupSegment(std::string_view segment);
 
 enum class LayoutKind { Stack, Tabs };
 
+// The entry a route gives the navigation tree (the sidebar and the drawer), so an area that
+// declares its route declares its place in the navigation too.
+struct NavEntry {
+  std::string section; // "" for the main block, "SALES CHANNELS"
+  std::string label;
+  std::string icon;       // outline icon
+  std::string activeIcon; // filled icon
+  std::string target;     // where it leads; "" for the route's own address
+  std::string match;      // the key that says when it is active; "" for the target's last word
+  bool exact = false;
+  std::string parent;      // the match key of the entry it sits under; "" for a top entry
+  int order = 0;           // among its siblings, and sections in the order of their first entry
+  bool narrowOnly = false; // only in the narrow drawer
+};
+
 // File-based routes: groups in parentheses do not appear in the path, parameters in brackets
 // match one path word, "index" is the folder's own path. When two routes are the same once
 // their groups are removed, a target naming the groups picks its route; otherwise the route
@@ -53,11 +68,14 @@ public:
   // `title` is the page title of the route's addresses ("Order" for "(app)/order/[id]"); the
   // window shows it (see titleFor). `permissions`: any one of them lets the navigation offer
   // the route (see permissionsFor); none, anyone signed in.
+  // `nav`: its entry in the navigation tree (see navEntries).
   void add(std::string pattern, ScreenFactory factory, std::string title = "",
-           std::vector<std::string> permissions = {});
+           std::vector<std::string> permissions = {}, std::optional<NavEntry> nav = {});
   // The same for addresses no screen answers yet (a coming area's "collections/new"), so the
   // window names them, and the navigation offers them, the same once one does.
   void addTitle(std::string pattern, std::string title, std::vector<std::string> permissions = {});
+  // A navigation entry of the address `pattern` names (an empty target becomes that address).
+  void addNavEntry(const std::string& pattern, NavEntry entry);
   void addRedirect(std::string pattern, RedirectFn redirect);
   // A layout wraps and guards every route whose pattern starts with `prefix` ("" is the root).
   void addLayout(std::string prefix, LayoutFactory factory, LayoutKind kind = LayoutKind::Stack,
@@ -90,6 +108,8 @@ public:
   std::string titleFor(std::string_view path) const;
   // The permissions the first declaration of the path that names any gives, in the same order.
   std::vector<std::string> permissionsFor(std::string_view path) const;
+  // Every navigation entry declared, in the order declared.
+  const std::vector<NavEntry>& navEntries() const { return navEntries_; }
 
 private:
   struct Title {
@@ -102,6 +122,7 @@ private:
   std::vector<Route> routes_;
   std::vector<Title> titles_;
   std::vector<LayoutDef> layouts_;
+  std::vector<NavEntry> navEntries_;
   ScreenFactory notFound_;
 };
 

@@ -9,9 +9,16 @@
 namespace vx::products {
 
 void defineProductRoutes(ui::RouteTable& routes) {
-  routes.add("(app)/(tabs)/products",
-             [](const ui::RouteMatch&) { return std::make_unique<ProductsScreen>(); }, "Products",
-             {std::string(session::kManageInventory)});
+  ui::NavEntry nav;
+  nav.label = "Products";
+  nav.icon = "pricetag-outline";
+  nav.activeIcon = "pricetag";
+  nav.match = "products"; // the coming catalogue places sit under it by this key
+  nav.order = 30;         // between Orders and Customers
+  routes.add(
+      "(app)/(tabs)/products",
+      [](const ui::RouteMatch&) { return std::make_unique<ProductsScreen>(); }, "Products",
+      {std::string(session::kManageInventory)}, std::move(nav));
   routes.add(
       "(app)/product/add",
       [](const ui::RouteMatch& m) {

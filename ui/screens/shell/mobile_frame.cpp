@@ -1,5 +1,6 @@
 #include "ui/screens/shell/mobile_frame.h"
 
+#include "ui/runtime/app.h"
 #include "ui/screens/notifications/notification_button.h"
 #include "ui/screens/shell/navigation.h"
 #include "ui/screens/shell/pinned_tools_store.h"
@@ -33,7 +34,7 @@ Node MobileTopNavbar(ShellFrame& frame, std::string_view) {
 Node MobileDrawer(ShellFrame& frame, std::string_view path) {
   if (!frame.drawerOpen) return nothing();
   Node tree = nav(cls("drawer-tree scroll grow"), ariaLabel("Main"));
-  for (const auto& section : navigationTree(true))
+  for (const auto& section : navigationTree(ui::App::current().router().routes(), true))
     tree.append(navSectionNode(frame, section, path, true));
   tree.append(navSectionNode(frame, toolsSection(usePinnedToolsStore().pinnedSlugs()), path, true));
   return div(

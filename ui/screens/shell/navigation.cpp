@@ -21,16 +21,6 @@ NavItem item(std::string label, std::string icon, std::string target, std::strin
   return n;
 }
 
-// A sub-entry that matches the last word of its target.
-NavItem sub(std::string label, std::string target) {
-  std::string match = target.substr(target.rfind('/') + 1);
-  return item(std::move(label), "", std::move(target), std::move(match));
-}
-
-NavItem sub(std::string label, std::string target, std::string match) {
-  return item(std::move(label), "", std::move(target), std::move(match));
-}
-
 bool contains(const std::vector<std::string>& words, std::string_view word) {
   return std::find(words.begin(), words.end(), word) != words.end();
 }
@@ -52,49 +42,40 @@ std::string plainPath(std::string_view path) {
 
 } // namespace
 
-std::vector<NavSection> navigationTree(bool withSegments) {
-  std::vector<NavItem> customers;
-  if (withSegments) customers.push_back(sub("Segments", "/(app)/customers/segments"));
-
-  NavSection main;
-  main.items = {
-      item("Home", "home", "/(app)/(tabs)", "/", {}, true),
-      item("Orders", "receipt", "/(app)/(tabs)/orders", "orders",
-           {sub("Drafts", "/(app)/drafts"),
-            sub("Abandoned checkouts", "/(app)/abandoned-checkouts"),
-            sub("Archived", "/(app)/archived-orders")}),
-      item("Products", "pricetag", "/(app)/(tabs)/products", "products",
-           {sub("Collections", "/(app)/collections"), sub("Inventory", "/(app)/inventory"),
-            sub("Transfers", "/(app)/transfers"), sub("Price lists", "/(app)/price-lists"),
-            sub("Purchase orders", "/(app)/purchase-orders"), sub("Suppliers", "/(app)/suppliers"),
-            sub("Gift cards", "/(app)/gift-cards"), sub("Vouchers", "/(app)/vouchers")}),
-      item("Customers", "people", "/(app)/customers", "customers", std::move(customers)),
-      item("Finances", "card", "/(app)/(tabs)/finance", "finance",
-           {sub("Expenses", "/(app)/finance/expenses"),
-            sub("Accounts & statements", "/(app)/finance/accounts"),
-            sub("Transactions", "/(app)/finance/transactions"),
-            sub("Reports", "/(app)/finance/reports")}),
-      item("Analytics", "bar-chart", "/(app)/analytics", "analytics",
-           {sub("Live", "/(app)/analytics/live"), sub("Traffic", "/(app)/analytics/traffic"),
-            sub("Behavior", "/(app)/analytics/behavior"), sub("Sales", "/(app)/analytics/sales")}),
-      item("Marketing", "megaphone", "/(app)/marketing", "marketing",
-           {sub("Share Links", "/(app)/marketing/share-links"),
-            sub("Promotions", "/(app)/marketing/promotions"),
-            sub("Programs", "/(app)/marketing/programs")}),
-      item("Discounts", "ticket", "/(app)/discounts", "discounts"),
+std::vector<NavSection> navigationTree(const ui::RouteTable& routes, bool narrow) {
+  std::vector<const ui::NavEntry*> entries;
+  for (const auto& e : routes.navEntries()) {
+    if (narrow || !e.narrowOnly) entries.push_back(&e);
+  }
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const ui::NavEntry* a, const ui::NavEntry* b) { return a->order < b->order; });
+  auto itemOf = [](const ui::NavEntry& e) {
+    NavItem n;
+    n.label = e.label;
+    n.icon = e.icon;
+    n.activeIcon = e.activeIcon;
+    n.target = e.target;
+    n.match = e.match.empty() ? e.target.substr(e.target.rfind('/') + 1) : e.match;
+    n.exact = e.exact;
+    return n;
   };
-
-  NavSection channels;
-  channels.title = "SALES CHANNELS";
-  channels.items = {
-      item("Online Store", "storefront", "/(app)/online-store/themes", "online-store",
-           {sub("Themes", "/(app)/online-store/themes", "online-store/themes"),
-            sub("Files", "/(app)/online-store/files", "files"),
-            sub("Pages", "/(app)/online-store/pages", "online-store/pages"),
-            sub("Navigation", "/(app)/online-store/navigation", "online-store/navigation"),
-            sub("Preferences", "/(app)/online-store/preferences", "online-store/preferences")}),
-  };
-  return {std::move(main), std::move(channels)};
+  std::vector<NavSection> tree;
+  for (const ui::NavEntry* e : entries) {
+    if (!e->parent.empty()) continue;
+    auto section = std::find_if(tree.begin(), tree.end(),
+                                [&](const NavSection& s) { return s.title == e->section; });
+    if (section == tree.end()) {
+      tree.push_back(NavSection{e->section, {}});
+      section = tree.end() - 1;
+    }
+    NavItem top = itemOf(*e);
+    for (const ui::NavEntry* c : entries) {
+      if (c->parent == top.match) top.children.push_back(itemOf(*c));
+    }
+    section->items.push_back(std::move(top));
+  }
+  return tree;
 }
 
 NavSection toolsSection(const std::vector<std::string>& pinnedSlugs) {

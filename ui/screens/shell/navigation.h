@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/runtime/route_table.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +25,10 @@ struct NavSection {
   std::vector<NavItem> items;
 };
 
-// The navigation tree of the wide sidebar; the narrow drawer's has a "Segments" entry under
-// Customers. The TOOLS section is not part of it: see toolsSection.
-std::vector<NavSection> navigationTree(bool withSegments = false);
+// The navigation tree the routes declare (see ui::NavEntry): top entries and sections by their
+// order, each with the entries naming its match key as parent. `narrow`: the drawer's tree,
+// with the entries only it shows. The TOOLS section is not part of it: see toolsSection.
+std::vector<NavSection> navigationTree(const ui::RouteTable& routes, bool narrow = false);
 // "Browse tools" and then each pinned slug the catalogue knows, in pin order.
 NavSection toolsSection(const std::vector<std::string>& pinnedSlugs);
 

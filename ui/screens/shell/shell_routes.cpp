@@ -48,6 +48,14 @@ bool answered(const ui::RouteTable& routes, const std::string& pattern) {
   return false;
 }
 
+// An area that came declares its own entry; the place's then steps aside like its placeholder.
+bool declared(const ui::RouteTable& routes, const ui::NavEntry& entry) {
+  for (const auto& e : routes.navEntries()) {
+    if (e.parent == entry.parent && e.label == entry.label) return true;
+  }
+  return false;
+}
+
 // A place the shell knows of before its area exists: its page title, and whether the shell
 // answers it with its placeholder until a screen does. `heading` names a placeholder whose
 // address has no page title.
@@ -58,61 +66,114 @@ struct Place {
       : pattern(std::move(pattern)), title(std::move(title)), placeholder(placeholder),
         heading(std::move(heading)), permissions(std::move(permissions)) {}
 
+  // Adds an entry of the navigation tree leading here.
+  Place nav(ui::NavEntry entry) && {
+    entries.push_back(std::move(entry));
+    return std::move(*this);
+  }
+
   std::string pattern;
   std::string title;
   bool placeholder;
   std::string heading;
   std::vector<std::string> permissions; // any one of them offers it in the navigation
+  std::vector<ui::NavEntry> entries;
 };
+
+// A top entry of the navigation: `icon` is the filled icon, its outline the resting one.
+ui::NavEntry top(int order, std::string label, const std::string& icon, std::string match,
+                 std::string section = "") {
+  ui::NavEntry e;
+  e.section = std::move(section);
+  e.label = std::move(label);
+  e.activeIcon = icon;
+  e.icon = icon + "-outline";
+  e.match = std::move(match);
+  e.order = order;
+  return e;
+}
+
+// An entry under the top entry whose match key is `parent`; without `match`, it matches the
+// last word of its address.
+ui::NavEntry sub(std::string parent, int order, std::string label, std::string match = "") {
+  ui::NavEntry e;
+  e.parent = std::move(parent);
+  e.label = std::move(label);
+  e.match = std::move(match);
+  e.order = order;
+  return e;
+}
 
 const std::vector<Place>& places() {
   static const std::vector<Place> list = [] {
     std::vector<Place> p = {
         // Tab screens first: "/customers" is then the Customers tab.
-        {"(app)/(tabs)/index", "Home"},
-        {"(app)/(tabs)/orders", "Orders", true, "", {std::string(session::kManageOrders)}},
+        Place("(app)/(tabs)/index", "Home").nav([] {
+          auto home = top(10, "Home", "home", "/");
+          home.exact = true;
+          return home;
+        }()),
+        Place("(app)/(tabs)/orders", "Orders", true, "", {std::string(session::kManageOrders)})
+            .nav(top(20, "Orders", "receipt", "orders")),
         // "manage_customers" is not one of the nine keys; a staff record may still carry it.
         {"(app)/(tabs)/customers",
          "Customers",
          true,
          "",
          {std::string(session::kViewCustomers), "manage_customers"}},
-        {"(app)/(tabs)/finance", "Finances"},
-        // The navigation tree.
-        {"(app)/drafts", "Draft orders"},
-        {"(app)/abandoned-checkouts", "Abandoned checkouts"},
-        {"(app)/archived-orders", "", true, "Archived orders"},
-        {"(app)/collections", "Collections"},
-        {"(app)/inventory", "Inventory"},
-        {"(app)/transfers", "Transfers"},
-        {"(app)/price-lists", "Price lists"},
-        {"(app)/purchase-orders", "Purchase orders"},
-        {"(app)/suppliers", "Suppliers"},
-        {"(app)/gift-cards", "Gift cards"},
-        {"(app)/vouchers", "Vouchers"},
-        {"(app)/customers", "Customers"},
-        {"(app)/customers/segments", "", true, "Segments"},
+        Place("(app)/(tabs)/finance", "Finances").nav(top(50, "Finances", "card", "finance")),
+        // The navigation tree's places.
+        Place("(app)/drafts", "Draft orders").nav(sub("orders", 10, "Drafts")),
+        Place("(app)/abandoned-checkouts", "Abandoned checkouts")
+            .nav(sub("orders", 20, "Abandoned checkouts")),
+        Place("(app)/archived-orders", "", true, "Archived orders")
+            .nav(sub("orders", 30, "Archived")),
+        Place("(app)/collections", "Collections").nav(sub("products", 10, "Collections")),
+        Place("(app)/inventory", "Inventory").nav(sub("products", 20, "Inventory")),
+        Place("(app)/transfers", "Transfers").nav(sub("products", 30, "Transfers")),
+        Place("(app)/price-lists", "Price lists").nav(sub("products", 40, "Price lists")),
+        Place("(app)/purchase-orders", "Purchase orders")
+            .nav(sub("products", 50, "Purchase orders")),
+        Place("(app)/suppliers", "Suppliers").nav(sub("products", 60, "Suppliers")),
+        Place("(app)/gift-cards", "Gift cards").nav(sub("products", 70, "Gift cards")),
+        Place("(app)/vouchers", "Vouchers").nav(sub("products", 80, "Vouchers")),
+        Place("(app)/customers", "Customers").nav(top(40, "Customers", "people", "customers")),
+        Place("(app)/customers/segments", "", true, "Segments").nav([] {
+          auto segments = sub("customers", 10, "Segments");
+          segments.narrowOnly = true;
+          return segments;
+        }()),
         {"(app)/customers/[id]", "Customer"},
-        {"(app)/finance/expenses", "Expenses"},
+        Place("(app)/finance/expenses", "Expenses").nav(sub("finance", 10, "Expenses")),
         {"(app)/finance/expenses/new", "Record expense"},
-        {"(app)/finance/accounts", "Accounts & statements"},
-        {"(app)/finance/transactions", "Transactions"},
-        {"(app)/finance/reports", "", true, "Reports"},
-        {"(app)/analytics", "Analytics overview"},
-        {"(app)/analytics/live", "Live visitors"},
-        {"(app)/analytics/traffic", "Traffic analytics"},
-        {"(app)/analytics/behavior", "Customer behavior"},
-        {"(app)/analytics/sales", "Sales analytics"},
-        {"(app)/marketing", "Marketing overview"},
-        {"(app)/marketing/share-links", "Share links"},
-        {"(app)/marketing/promotions", "Promotions"},
-        {"(app)/marketing/programs", "Programs"},
-        {"(app)/discounts", "Discounts"},
-        {"(app)/online-store/themes", "Themes"},
-        {"(app)/online-store/files", "Files"},
-        {"(app)/online-store/pages", "Pages"},
-        {"(app)/online-store/navigation", "Navigation"},
-        {"(app)/online-store/preferences", "Store preferences"},
+        Place("(app)/finance/accounts", "Accounts & statements")
+            .nav(sub("finance", 20, "Accounts & statements")),
+        Place("(app)/finance/transactions", "Transactions").nav(sub("finance", 30, "Transactions")),
+        Place("(app)/finance/reports", "", true, "Reports").nav(sub("finance", 40, "Reports")),
+        Place("(app)/analytics", "Analytics overview")
+            .nav(top(60, "Analytics", "bar-chart", "analytics")),
+        Place("(app)/analytics/live", "Live visitors").nav(sub("analytics", 10, "Live")),
+        Place("(app)/analytics/traffic", "Traffic analytics").nav(sub("analytics", 20, "Traffic")),
+        Place("(app)/analytics/behavior", "Customer behavior")
+            .nav(sub("analytics", 30, "Behavior")),
+        Place("(app)/analytics/sales", "Sales analytics").nav(sub("analytics", 40, "Sales")),
+        Place("(app)/marketing", "Marketing overview")
+            .nav(top(70, "Marketing", "megaphone", "marketing")),
+        Place("(app)/marketing/share-links", "Share links")
+            .nav(sub("marketing", 10, "Share Links")),
+        Place("(app)/marketing/promotions", "Promotions").nav(sub("marketing", 20, "Promotions")),
+        Place("(app)/marketing/programs", "Programs").nav(sub("marketing", 30, "Programs")),
+        Place("(app)/discounts", "Discounts").nav(top(80, "Discounts", "ticket", "discounts")),
+        Place("(app)/online-store/themes", "Themes")
+            .nav(top(100, "Online Store", "storefront", "online-store", "SALES CHANNELS"))
+            .nav(sub("online-store", 10, "Themes", "online-store/themes")),
+        Place("(app)/online-store/files", "Files").nav(sub("online-store", 20, "Files")),
+        Place("(app)/online-store/pages", "Pages")
+            .nav(sub("online-store", 30, "Pages", "online-store/pages")),
+        Place("(app)/online-store/navigation", "Navigation")
+            .nav(sub("online-store", 40, "Navigation", "online-store/navigation")),
+        Place("(app)/online-store/preferences", "Store preferences")
+            .nav(sub("online-store", 50, "Preferences", "online-store/preferences")),
         {"(app)/settings", "Settings"},
         {"(app)/settings/myaccount", "", true, "My account"},
         {"(app)/settings/general", "General settings"},
@@ -187,6 +248,9 @@ void defineShellPlaceholders(ui::RouteTable& routes) {
   for (const auto& place : places()) {
     if (!place.title.empty() || !place.permissions.empty())
       routes.addTitle(place.pattern, place.title, place.permissions);
+    for (const auto& entry : place.entries) {
+      if (!declared(routes, entry)) routes.addNavEntry(place.pattern, entry);
+    }
     if (!place.placeholder || answered(routes, place.pattern)) continue;
     routes.add(place.pattern,
                placeholderScreen(place.heading.empty() ? place.title : place.heading));

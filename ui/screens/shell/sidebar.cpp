@@ -1,5 +1,6 @@
 #include "ui/screens/shell/sidebar.h"
 
+#include "ui/runtime/app.h"
 #include "ui/screens/shell/identity.h"
 #include "ui/screens/shell/pinned_tools_store.h"
 #include "ui/screens/shell/sync_controls.h"
@@ -92,7 +93,7 @@ Node accountCard(ShellFrame& frame, std::string_view path) {
 Node Sidebar(ShellFrame& frame, std::string_view path) {
   auto& pins = usePinnedToolsStore();
   Node tree = nav(cls("sidebar-tree scroll grow"), ariaLabel("Main"));
-  for (const auto& section : navigationTree(false))
+  for (const auto& section : navigationTree(ui::App::current().router().routes(), false))
     tree.append(navSectionNode(frame, section, path, false));
   tree.append(navSectionNode(frame, toolsSection(pins.pinnedSlugs()), path, false));
   return aside(cls("app-sidebar"), std::move(tree),
